@@ -1,0 +1,15 @@
+# Third-party packages, all from Debian.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(GTest REQUIRED)
+find_package(benchmark REQUIRED)
+include(GoogleTest)
+find_package(Boost 1.74 REQUIRED COMPONENTS serialization filesystem container)
+find_package(Poco REQUIRED COMPONENTS Zip Foundation)
+find_package(nlohmann_json 3.11 REQUIRED)
+find_package(utf8cpp REQUIRED)
+find_package(Microsoft.GSL REQUIRED)
+find_package(SQLite3 REQUIRED)
+pkg_check_modules(HUNSPELL REQUIRED IMPORTED_TARGET hunspell)
+pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+# rapidxml is header-only: <rapidxml/rapidxml.hpp>
