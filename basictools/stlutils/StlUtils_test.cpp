@@ -1,0 +1,156 @@
+#include "basictools/stlutils/CException.h"
+#include "basictools/stlutils/StlUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace Norvane;
+using namespace Norvane::stlutils;
+
+TEST(CException, MessageCarriesLocationAndLine)
+{
+    const CException error("Value missing", "Params.cpp", 12);
+    EXPECT_STREQ(error.what(), "Value missing(Params.cpp:12)");
+}
+
+TEST(StlUtils, ReplaceAllNeverRereadsInsertedText)
+{
+    std::string text = "aaaa";
+    EXPECT_TRUE(ReplaceAllInPlace(text, "aa", "a"));
+    EXPECT_EQ(text, "aa");
+    EXPECT_EQ(ReplaceAll("x\"y\"", "\"", "\"\""), "x\"\"y\"\"");
+    std::string unchanged = "abc";
+    EXPECT_FALSE(ReplaceAllInPlace(unchanged, "z", "y"));
+}
+
+TEST(StlUtils, SplitByCharactersAndByWholeDelimiter)
+{
+    std::vector<std::string> bySet;
+    Split(std::string(",a,,b,"), bySet, std::string(","), false);
+    EXPECT_EQ(bySet, (std::vector<std::string>{"a", "b"}));
+
+    std::vector<std::string> byWhole;
+    Split(std::string(",a,,b,"), byWhole, std::string(","), true);
+    EXPECT_EQ(byWhole, (std::vector<std::string>{"a", "", "b", ""}));
+
+    std::vector<std::string> multi;
+    Split(std::string("a::b:c::"), multi, std::string("::"), true);
+    EXPECT_EQ(multi, (std::vector<std::string>{"a", "b:c", ""}));
+
+    std::vector<std::string_view> views;
+    SplitView(" \t", views, " \t");
+    EXPECT_TRUE(views.empty());
+}
+
+TEST(StlUtils, IsFloatNeedsTheWholeText)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"1.5", true}, {"1e3", true}, {"-2", true}, {"1.5x", false}, {"1.5 ", false}, {" 1.5", false}, {"", false}};
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(IsFloat(text), expected) << '"' << text << '"';
+}
+
+TEST(StlUtils, HexToBytes)
+{
+    EXPECT_EQ(HexToBytes("0aFF"), std::string("\x0a\xff", 2));
+    EXPECT_EQ(HexToBytes("abc"), "");
+    EXPECT_EQ(HexToBytes("zz1g"), std::string("\x00\x01", 2));
+}
+
+TEST(StlUtils, FillRandomHexReplacesOnlyPercentSigns)
+{
+    const std::string id = FillRandomHex("%%%%-%%%%-%%%%-%%%%");
+    ASSERT_EQ(id.size(), 19u);
+    for (size_t i = 0; i < id.size(); ++i)
+    {
+        if (i % 5 == 4)
+            EXPECT_EQ(id[i], '-');
+        else
+            EXPECT_NE(std::string("0123456789abcdef").find(id[i]), std::string::npos);
+    }
+    EXPECT_NE(FillRandomHex("%%%%%%%%%%%%%%%%"), FillRandomHex("%%%%%%%%%%%%%%%%"));
+}
+
+TEST(StlUtils, Versions)
+{
+    const Version v = ParseVersion("1.2");
+    EXPECT_EQ(v.major, 1);
+    EXPECT_EQ(v.minor, 2);
+    EXPECT_EQ(v.patch, 0);
+    const Version four = ParseVersion("1.2.3.4");
+    EXPECT_EQ(four.patch, 3);
+    const Version gap = ParseVersion("1..2");
+    EXPECT_EQ(gap.minor, 2);
+    EXPECT_FALSE(IsVersionLessOrEqual({10, 0, 1}, "9.9.9"));
+    EXPECT_TRUE(IsVersionLessOrEqual({1, 2, 3}, "1.2.3"));
+    EXPECT_TRUE(VersionLessOrEqual({1, 2, 3}, {1, 10, 0}));
+}
+
+TEST(StlUtils, NaturalOrder)
+{
+    EXPECT_TRUE(NaturalLess("file9", "file10"));
+    EXPECT_FALSE(NaturalLess("file10", "file9"));
+    EXPECT_TRUE(NaturalLess("File2", "file3"));
+    EXPECT_TRUE(NaturalLess("a100", "a19")); // digit runs start at the first difference
+    EXPECT_TRUE(NaturalLess("abc", "ABCD"));
+    EXPECT_TRUE(NaturalLess("", "a"));
+    EXPECT_FALSE(NaturalLess("a", ""));
+    // A run too long for 64 bits clamps and the comparison goes on.
+    EXPECT_TRUE(NaturalLess("x5", "x99999999999999999999999"));
+
+    std::vector<std::string> names{"file10", "file2", "File1", "track 3"};
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return NaturalLess(a, b); });
+    EXPECT_EQ(names, (std::vector<std::string>{"File1", "file2", "file10", "track 3"}));
+}
+
+TEST(StlUtils, WindowsStylePathHelpers)
+{
+    EXPECT_EQ(GetFolderPath("C:\\A\\B\\x.dll"), "C:\\A\\B");
+    EXPECT_EQ(GetFolderPath("C:/A/B/"), "C:\\A");
+    EXPECT_EQ(GetFolderPath("C:\\A\\"), "C:");
+    EXPECT_EQ(GetFolderPath("C:"), "");
+    EXPECT_EQ(GetFolderPath("x.dll"), "");
+    EXPECT_EQ(GetFolderPath("//"), "");
+    EXPECT_EQ(GetFileName("C:\\A\\x.dll"), "x.dll");
+    EXPECT_EQ(GetFileName("C:/A/x.dll"), "C:/A/x.dll");
+
+    EXPECT_EQ(GetExtension("C:\\a.b\\file"), "");
+    EXPECT_EQ(RemoveExtension("C:\\a.b\\file"), "C:\\a.b\\file");
+    EXPECT_EQ(GetExtension("C:\\a\\file.tar.gz"), ".gz");
+    EXPECT_EQ(RemoveExtension("C:\\a\\file.tar.gz"), "C:\\a\\file.tar");
+    EXPECT_EQ(GetExtension("C:/x.y/file"), ".y/file");
+    EXPECT_EQ(RemoveExtension("C:/x.y/file"), "C:/x");
+
+    std::string drive = "c:\\x";
+    UpperDriveLetter(drive);
+    EXPECT_EQ(drive, "C:\\x");
+    std::string noDrive = "c:";
+    UpperDriveLetter(noDrive);
+    EXPECT_EQ(noDrive, "c:");
+}
+
+TEST(StlUtils, SubstituteValues)
+{
+    const std::unordered_map<std::string, double> values{{"WIDTH", 1.5}, {"HEIGHT", 1234567.0}, {"", 3.0}};
+    EXPECT_EQ(SubstituteValues("WIDTH*2+HEIGHT", values, {}), "1.5*2+1.23457e+06");
+    EXPECT_EQ(SubstituteValues("WIDTH+HEIGHT", values, {"HEIGHT"}), "1.5+HEIGHT");
+}
+
+TEST(StlUtils, ExpandVariables)
+{
+    const std::map<std::string, std::string> variables{{"A", "1"}, {"B", "x"}, {"A_x", "5"}};
+    EXPECT_EQ(ExpandVariables("plain", variables), "plain");
+    EXPECT_EQ(ExpandVariables("${A}${A}", variables), "11");
+    EXPECT_EQ(ExpandVariables("<${UNKNOWN}>", variables), "<${UNKNOWN}>");
+    EXPECT_EQ(ExpandVariables("${A_${B}}", variables), "5");
+    try
+    {
+        ExpandVariables("${A", variables);
+        FAIL() << "no exception";
+    }
+    catch (const CException& error)
+    {
+        EXPECT_EQ(std::string(error.what()).rfind("Brackets mismatch in string: ${A(", 0), 0u) << error.what();
+    }
+}
