@@ -190,6 +190,10 @@ void CLog::InitLog(const std::string& confPath, const std::string& outputFile, b
 
 void CLog::OpenOutputFile(const std::string& givenName, bool extendedFilename, int32_t rotation)
 {
+    // No name, no file: without a configured output the logger must not create one (the date
+    // suffix alone would otherwise become a file name in the current directory).
+    if (givenName.empty())
+        return;
     std::string name = givenName;
     if (!name.empty() && name.find_first_of("/\\") == std::string::npos)
     {
@@ -232,7 +236,7 @@ void CLog::OpenOutputFile(const std::string& givenName, bool extendedFilename, i
             c = (c == ' ') ? '_' : (c == ':') ? '-' : c;
         // "Www_Mmm_dd_hh-mm-ss_yyyy": drop the weekday and move the year to the front.
         if (stamp.size() >= 24)
-            name += "_" + stamp.substr(20, 4) + stamp.substr(3, 17);
+            name += "_" + stamp.substr(20, 4) + stamp.substr(3, 16);
     }
 
     if (!mConfig.mFile.is_open() && !name.empty())
