@@ -413,25 +413,25 @@ std::vector<double> Exchange::Run(uint32_t maxIterations, double& deviationOut, 
 
 } // namespace
 
-EquirippleResult DesignEquirippleLowPass(const EquirippleLowPassSpec& spec)
+EquirippleResult DesignEquirippleLowPass(const EquirippleLowPassParams& params)
 {
-    if (spec.numTaps < 3 || spec.numTaps % 2 == 0)
+    if (params.numTaps < 3 || params.numTaps % 2 == 0)
         throw std::invalid_argument("DesignEquirippleLowPass: the number of taps must be odd and at least 3");
-    if (!(spec.passbandEdge > 0.0 && spec.passbandEdge < spec.stopbandEdge && spec.stopbandEdge < 0.5))
+    if (!(params.passbandEdge > 0.0 && params.passbandEdge < params.stopbandEdge && params.stopbandEdge < 0.5))
         throw std::invalid_argument("DesignEquirippleLowPass: band edges out of order");
-    if (spec.gridDensity == 0)
+    if (params.gridDensity == 0)
         throw std::invalid_argument("DesignEquirippleLowPass: grid density 0");
 
     Problem problem;
-    const int nfcns = static_cast<int>(spec.numTaps / 2 + 1);
+    const int nfcns = static_cast<int>(params.numTaps / 2 + 1);
     problem.functionCount = nfcns;
-    const double delf = 0.5 / (static_cast<double>(spec.gridDensity) * nfcns);
+    const double delf = 0.5 / (static_cast<double>(params.gridDensity) * nfcns);
 
     // Dense grid: each band from its lower edge in steps of delf, its last point moved onto its
     // upper edge.
-    const double edges[4] = {0.0, spec.passbandEdge, spec.stopbandEdge, 0.5};
+    const double edges[4] = {0.0, params.passbandEdge, params.stopbandEdge, 0.5};
     const double desired[2] = {1.0, 0.0};
-    const double weights[2] = {spec.passbandWeight, spec.stopbandWeight};
+    const double weights[2] = {params.passbandWeight, params.stopbandWeight};
     problem.grid.push_back(0.0);
     problem.desired.push_back(0.0);
     problem.weight.push_back(0.0);
@@ -466,10 +466,10 @@ EquirippleResult DesignEquirippleLowPass(const EquirippleLowPassSpec& spec)
     exchange.extremal[nfcns + 1] = problem.gridCount;
 
     EquirippleResult result;
-    const std::vector<double> alpha = exchange.Run(spec.maxIterations, result.deviation, result.iterations);
+    const std::vector<double> alpha = exchange.Run(params.maxIterations, result.deviation, result.iterations);
 
     // Impulse response of the symmetric odd-length filter from its cosine coefficients.
-    const int numTaps = static_cast<int>(spec.numTaps);
+    const int numTaps = static_cast<int>(params.numTaps);
     result.taps.assign(numTaps, 0.0);
     for (int i = 1; i <= nfcns - 1; ++i)
     {

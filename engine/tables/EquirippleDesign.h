@@ -12,7 +12,7 @@
 
 namespace Norvane::dsp {
 
-struct EquirippleLowPassSpec
+struct EquirippleLowPassParams
 {
     // Odd number of taps (at least 3).
     uint32_t numTaps = 0;
@@ -36,6 +36,6 @@ struct EquirippleResult
 };
 
 // Throws std::invalid_argument for an even or too small tap count or misordered band edges.
-EquirippleResult DesignEquirippleLowPass(const EquirippleLowPassSpec& spec);
+EquirippleResult DesignEquirippleLowPass(const EquirippleLowPassParams& params);
 
 } // namespace Norvane::dsp

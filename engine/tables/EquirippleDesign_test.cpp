@@ -62,7 +62,7 @@ TEST(EquirippleDesign, ResamplerKernelsMatchTheirLengthCentreEndsAndSum)
     }
 }
 
-TEST(EquirippleDesign, ResamplerKernelsMeetTheirBandSpecification)
+TEST(EquirippleDesign, ResamplerKernelsMeetTheirPassbandAndStopband)
 {
     for (uint32_t factor : {2u, 8u})
     {
@@ -83,16 +83,16 @@ TEST(EquirippleDesign, ResamplerKernelsMeetTheirBandSpecification)
 
 TEST(EquirippleDesign, RejectsShapesItDoesNotDesign)
 {
-    EquirippleLowPassSpec spec;
-    spec.numTaps = 96;
-    spec.passbandEdge = 0.1;
-    spec.stopbandEdge = 0.2;
-    EXPECT_THROW(DesignEquirippleLowPass(spec), std::invalid_argument);
-    spec.numTaps = 31;
-    spec.stopbandEdge = 0.05;
-    EXPECT_THROW(DesignEquirippleLowPass(spec), std::invalid_argument);
-    spec.stopbandEdge = 0.2;
-    EXPECT_EQ(DesignEquirippleLowPass(spec).taps.size(), 31u);
+    EquirippleLowPassParams params;
+    params.numTaps = 96;
+    params.passbandEdge = 0.1;
+    params.stopbandEdge = 0.2;
+    EXPECT_THROW(DesignEquirippleLowPass(params), std::invalid_argument);
+    params.numTaps = 31;
+    params.stopbandEdge = 0.05;
+    EXPECT_THROW(DesignEquirippleLowPass(params), std::invalid_argument);
+    params.stopbandEdge = 0.2;
+    EXPECT_EQ(DesignEquirippleLowPass(params).taps.size(), 31u);
 }
 
 } // namespace

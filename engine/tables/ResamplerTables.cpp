@@ -57,14 +57,14 @@ const std::vector<float>& FindResamplerFIRKernel(uint32_t factor)
 std::vector<float> DesignResamplerFIRKernel(uint32_t factor)
 {
     const double sampleRate = 44100.0 * factor;
-    EquirippleLowPassSpec spec;
-    spec.numTaps = 48 * factor + 1;
-    spec.passbandEdge = 19000.0 / sampleRate;
-    spec.stopbandEdge = 23000.0 / sampleRate;
-    spec.passbandWeight = 1.0;
-    spec.stopbandWeight = 4.0;
-    spec.gridDensity = 16;
-    const EquirippleResult design = DesignEquirippleLowPass(spec);
+    EquirippleLowPassParams params;
+    params.numTaps = 48 * factor + 1;
+    params.passbandEdge = 19000.0 / sampleRate;
+    params.stopbandEdge = 23000.0 / sampleRate;
+    params.passbandWeight = 1.0;
+    params.stopbandWeight = 4.0;
+    params.gridDensity = 16;
+    const EquirippleResult design = DesignEquirippleLowPass(params);
     return std::vector<float>(design.taps.begin(), design.taps.end());
 }
 
