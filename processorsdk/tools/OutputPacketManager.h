@@ -7,9 +7,8 @@
 // not cleared: they stay readable until the next block's pushes overwrite them.
 //
 // Audio thread only: no allocation, no locks, no exceptions. A full queue drops the packet and
-// logs an error in the category "audio_engine" with the text "OutputPacketManager buffer full : "
-// followed by this header's path and the line of the logging call (45), with no separator;
-// the host side recognises that message by its location.
+// logs the error "OutputPacketManager buffer full : " + this header's path + "45" (the line of
+// the logging call, no separator) in the category "audio_engine".
 
 #include <cstdint>
 
@@ -32,16 +31,17 @@ public:
             packet = Packet{};  // index all-ones, reserved/size 0, value/pointer empty
     }
 
-    /// Stores a copy of the packet; false (and the packet is lost) when the queue is full.
+    /// Stores a copy; false when refused (SetRefusalFlag) or full (logged; the packet is lost).
     bool Push(const Packet& packet) noexcept
     {
+        if (mRefusalFlag != nullptr && *mRefusalFlag)
+            return false;
         if (mCount < Capacity)
         {
             mPackets[mCount++] = packet;
             return true;
         }
-        // Host logs are matched on the location of this line:
-        // keep the call on line 45.
+        // The message names this line: keep the call on line 45.
         static_assert(__LINE__ == 45); LogOutputPacketBufferFull(__FILE__ "45");
         return false;
     }
@@ -56,6 +56,10 @@ public:
         return any;
     }
 
+    /// While *flag is true every push is refused without a log line. The synth processor points
+    /// its value queue at its preset-loading flag; null (the default) never refuses.
+    void SetRefusalFlag(const bool* flag) noexcept { mRefusalFlag = flag; }
+
     uint64_t Size() const noexcept { return mCount; }
     bool IsFull() const noexcept { return mCount >= Capacity; }
     const Packet& operator[](uint32_t index) const noexcept { return mPackets[index]; }
@@ -63,6 +67,7 @@ public:
 private:
     uint64_t mCount = 0;
     Packet mPackets[Capacity];
+    const bool* mRefusalFlag = nullptr;
 };
 
 using OutputValuePacketQueue = OutputPacketManager<ParameterValuePacket, 64>;
