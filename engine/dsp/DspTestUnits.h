@@ -7,6 +7,7 @@
 #include "engine/dsp/UnitModule.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Norvane::dsp::testing {
@@ -61,7 +62,11 @@ private:
     {
         std::vector<std::string> names;
         for (uint32_t k = 0; k < ParamCount; ++k)
-            names.push_back("P" + std::to_string(k));
+        {
+            std::string name = "P";
+            name += std::to_string(k);
+            names.push_back(std::move(name));
+        }
         return names;
     }
 };
