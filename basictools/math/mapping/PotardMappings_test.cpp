@@ -306,5 +306,33 @@ TEST(CephesVectorMath, ExpAndLogAgreeWithTheLibrary)
     EXPECT_EQ(cephes::Pow(0.0f, 3.0f), 0.0f);
 }
 
+TEST(CephesVectorMath, FourWideFormsMatchTheScalarForms)
+{
+    const float inputs[8] = {-90.0f, -3.5f, 0.0f, 1e-3f, 0.7f, 2.0f, 50.0f, 100.0f};
+    for (int start = 0; start < 8; start += 4)
+    {
+        float exps[4];
+        float pows[4];
+        for (int lane = 0; lane < 4; ++lane)
+            exps[lane] = pows[lane] = inputs[start + lane];
+        cephes::Exp4(exps);
+        cephes::Pow4(pows, 2.5f);
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            const float x = inputs[start + lane];
+            EXPECT_EQ(exps[lane], cephes::Exp(x)) << x;
+            if (x < 0.0f)
+                EXPECT_TRUE(std::isnan(pows[lane])) << x;
+            else
+                EXPECT_EQ(pows[lane], cephes::Pow(x, 2.5f)) << x;
+        }
+    }
+    float special[4] = {NAN, INFINITY, -INFINITY, 0.0f};
+    cephes::Exp4(special);
+    EXPECT_TRUE(std::isnan(special[0]));
+    EXPECT_TRUE(std::isfinite(special[1]));
+    EXPECT_EQ(special[3], 1.0f);
+}
+
 } // namespace
 } // namespace Norvane::MappingTools
