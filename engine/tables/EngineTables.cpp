@@ -8,10 +8,18 @@
 #include "basictools/log/CLog.h"
 #include "basictools/resources/Resources.h"
 #include "engine/tables/ChebyshevDesign.h"
+#include "engine/tables/ConstantVectors.h"
+#include "engine/tables/DspConstants.h"
 #include "engine/tables/NameCharacters.h"
+#include "engine/tables/NoteOrderRegistry.h"
+#include "engine/tables/ParamNameLists.h"
 #include "engine/tables/ResamplerTables.h"
+#include "engine/tables/TableMappings.h"
 #include "engine/tables/TableSteps.h"
+#include "engine/tables/TempoSyncTables.h"
+#include "engine/tables/TolvanLFOCurves.h"
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,6 +34,12 @@ ModuleTable<std::string> gEmptyString1;
 ModuleTable<std::string> gEmptyString2;
 ModuleTable<std::vector<std::string>> gEmptyStringList1;
 ModuleTable<std::vector<std::string>> gEmptyStringList2;
+
+template <typename Value>
+std::vector<Value> VectorOf(std::span<const Value> values)
+{
+    return std::vector<Value>(values.begin(), values.end());
+}
 
 template <typename Singleton>
 void RegisterSingletonHolder(const char* name)
@@ -100,6 +114,91 @@ void RunStartupList()
 
     // Oversampling filter designs: records and kernels, then the maps that point to them.
     BuildResamplerDesigns();
+
+    // Parameter-name lists of the modules the engine builds.
+    {
+        using namespace Norvane::dsp;
+        namespace dd = Norvane::dsp::detail;
+        BuildStep(EnvFollowerParamNames, "EnvFollowerParamNames", MakeParamNameList(dd::EnvFollowerParamNameData));
+        BuildStep(MultibandSplitterParamNames, "MultibandSplitterParamNames",
+                  MakeParamNameList(dd::MultibandSplitterParamNameData));
+        BuildStep(NoiseGeneratorParamNames, "NoiseGeneratorParamNames",
+                  MakeParamNameList(dd::NoiseGeneratorParamNameData));
+        BuildStep(LFOParamNames, "LFOParamNames", MakeParamNameList(dd::LFOParamNameData));
+        BuildStep(WaveshaperParamNames, "WaveshaperParamNames", MakeParamNameList(dd::WaveshaperParamNameData));
+        BuildStep(TubeScreamer808ParamNames, "TubeScreamer808ParamNames",
+                  MakeParamNameList(dd::TubeScreamer808ParamNameData));
+        BuildStep(WavefolderParamNames, "WavefolderParamNames", MakeParamNameList(dd::WavefolderParamNameData));
+        BuildStep(BitCrusherParamNames, "BitCrusherParamNames", MakeParamNameList(dd::BitCrusherParamNameData));
+        BuildStep(PitchShiftDelayParamNames, "PitchShiftDelayParamNames",
+                  MakeParamNameList(dd::PitchShiftDelayParamNameData));
+        BuildStep(SpaceEchoLiteParamNames, "SpaceEchoLiteParamNames",
+                  MakeParamNameList(dd::SpaceEchoLiteParamNameData));
+        BuildStep(MultibandCompressorParamNames, "MultibandCompressorParamNames",
+                  MakeParamNameList(dd::MultibandCompressorParamNameData));
+        BuildStep(OctaverDelayParamNames, "OctaverDelayParamNames", MakeParamNameList(dd::OctaverDelayParamNameData));
+        BuildStep(FlangerBelLiteParamNames, "FlangerBelLiteParamNames",
+                  MakeParamNameList(dd::FlangerBelLiteParamNameData));
+        BuildStep(Juno6ChorusParamNames, "Juno6ChorusParamNames", MakeParamNameList(dd::Juno6ChorusParamNameData));
+        // The name lists of modules the engine does not build.
+        for (std::size_t i = 0; i < ParamNameListWithoutReaderCount; ++i)
+            BuildStep(ParamNameListsWithoutReader[i], "ParamNameListWithoutReader",
+                      MakeParamNameList(dd::ParamNameDataWithoutReader[i]));
+    }
+
+    // Tempo-sync and retrigger tables of the generators and effects.
+    {
+        using namespace Norvane::dsp;
+        namespace dd = Norvane::dsp::detail;
+        BuildStep(GeneratorSyncRates, "GeneratorSyncRates", VectorOf(dd::GeneratorSyncRateData));
+        BuildStep(ModulatorSyncRates, "ModulatorSyncRates", VectorOf(dd::ModulatorSyncRateData));
+        BuildStep(Norvane::Processor::VoiceLfoSyncRates, "VoiceLfoSyncRates", VectorOf(dd::ModulatorSyncRateData));
+        BuildStep(Norvane::Processor::VoiceLfoAllRatesSource, "VoiceLfoAllRatesSource",
+                  VectorOf(dd::VoiceLfoAllRatesSourceData));
+        BuildStep(TranceGateSyncRates, "TranceGateSyncRates", VectorOf(dd::TranceGateSyncRateData));
+        BuildStep(TranceGateResetPeriods, "TranceGateResetPeriods", VectorOf(dd::TranceGateResetPeriodData));
+        BuildStep(ArpBarRetrigRates, "ArpBarRetrigRates", VectorOf(dd::ArpBarRetrigRateData));
+        BuildStep(ArpStepRetrigCounts, "ArpStepRetrigCounts", VectorOf(dd::ArpStepRetrigCountData));
+        BuildStep(DelaySyncTimes, "DelaySyncTimes", VectorOf(dd::DelaySyncTimeData));
+        BuildStep(ModulationEffectSyncRates, "ModulationEffectSyncRates", VectorOf(dd::ModulationEffectSyncRateData));
+        for (std::size_t i = 0; i < TempoTablesWithoutReaderCount; ++i)
+            BuildStep(TempoTablesWithoutReader[i], "TempoTableWithoutReader",
+                      VectorOf(dd::TempoTableWithoutReaderData[i]));
+    }
+
+    // Arpeggiator note orders.
+    BuildStep(NoteOrderRegistry, "NoteOrderRegistry", detail::MakeNoteOrderMap());
+
+    // Voice LFO ranges and the table mappings.
+    {
+        namespace lfo = Norvane::Processor::detail;
+        BuildStep(Norvane::Processor::TolvanLFOHardwareRate, "TolvanLFOHardwareRate", lfo::MakeTolvanLFOHardwareRate());
+        BuildStep(Norvane::Processor::TolvanLFOAdvancedRate, "TolvanLFOAdvancedRate", lfo::MakeTolvanLFOAdvancedRate());
+        BuildStep(Norvane::Processor::TolvanLFOSkew, "TolvanLFOSkew", lfo::MakeTolvanLFOSkew());
+        using namespace Norvane::dsp;
+        namespace dd = Norvane::dsp::detail;
+        BuildStep(RandomAndHoldDistanceTable, "RandomAndHoldDistanceTable", dd::RandomAndHoldDistanceBreakpoints());
+        BuildStep(TableMappingWithoutReader, "TableMappingWithoutReader", dd::TableMappingWithoutReaderBreakpoints());
+    }
+
+    // Numeric tables of the DSP library; each curve after its breakpoint list.
+    {
+        using namespace Norvane::dsp;
+        namespace dd = Norvane::dsp::detail;
+        BuildStep(ChordIntervals, "ChordIntervals", dd::MakeChordIntervals());
+        BuildStep(SpreadPositions, "SpreadPositions", dd::MakeSpreadPositions());
+        BuildStep(NoteValues16, "NoteValues16", dd::MakeNoteValues16());
+        BuildStep(ReverbSizeTable, "ReverbSizeTable", dd::MakeReverbSizeTable());
+        BuildStep(Curve128Breakpoints, "Curve128Breakpoints", dd::MakeCurve128Breakpoints());
+        BuildStep(Curve128, "Curve128", dd::MakeCurve(Curve128Breakpoints, 128));
+        BuildStep(Curve64Breakpoints, "Curve64Breakpoints", dd::MakeCurve64Breakpoints());
+        BuildStep(Curve64, "Curve64", dd::MakeCurve(Curve64Breakpoints, 64));
+        for (std::size_t i = 0; i < FloatVectorsWithoutReaderCount; ++i)
+            BuildStep(FloatVectorsWithoutReader[i], "FloatVectorWithoutReader",
+                      VectorOf(dd::FloatVectorWithoutReaderData[i]));
+        BuildStep(IntegerVectorWithoutReader, "IntegerVectorWithoutReader",
+                  VectorOf(dd::IntegerVectorWithoutReaderData));
+    }
 }
 
 } // namespace
