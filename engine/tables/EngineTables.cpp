@@ -7,6 +7,7 @@
 
 #include "basictools/log/CLog.h"
 #include "basictools/resources/Resources.h"
+#include "engine/tables/BasicWaveformTable.h"
 #include "engine/tables/ChebyshevDesign.h"
 #include "engine/tables/ConstantVectors.h"
 #include "engine/tables/DspConstants.h"
@@ -198,6 +199,7 @@ void RunStartupList()
                       VectorOf(dd::FloatVectorWithoutReaderData[i]));
         BuildStep(IntegerVectorWithoutReader, "IntegerVectorWithoutReader",
                   VectorOf(dd::IntegerVectorWithoutReaderData));
+        BuildStep(BasicWaveformTable, "BasicWaveformTable", dd::MakeBasicWaveformTable());
     }
 }
 
