@@ -1,0 +1,217 @@
+#include "tools/kestrel-render/RenderOptions.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+
+#include "basictools/stlutils/StlUtils.h"
+
+namespace Norvane::render {
+
+namespace {
+
+std::string Trim(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    const auto last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
+double ParseNumber(const std::string& text, const std::string& what)
+{
+    const std::string trimmed = Trim(text);
+    double value = 0.0;
+    const char* begin = trimmed.data();
+    const char* end = begin + trimmed.size();
+    const auto [stop, error] = std::from_chars(begin, end, value);
+    if (trimmed.empty() || error != std::errc() || stop != end || !std::isfinite(value))
+        throw UsageError(what + ": \"" + text + "\" is not a number");
+    return value;
+}
+
+long ParseInteger(const std::string& text, const std::string& what)
+{
+    const std::string trimmed = Trim(text);
+    long value = 0;
+    const char* begin = trimmed.data();
+    const char* end = begin + trimmed.size();
+    const auto [stop, error] = std::from_chars(begin, end, value);
+    if (trimmed.empty() || error != std::errc() || stop != end)
+        throw UsageError(what + ": \"" + text + "\" is not a whole number");
+    return value;
+}
+
+}  // namespace
+
+const char* RenderOptions::Usage()
+{
+    return "usage:\n"
+           "  kestrel-render --engine PATH --info\n"
+           "  kestrel-render --engine PATH --list-parameters\n"
+           "  kestrel-render --engine PATH [--rate HZ] [--block N] [--patch FILE] [--set NAME=NORMALISED ...]\n"
+           "                 [--midi FILE.mid | --notes \"START:NOTE:VELOCITY:LENGTH,...\"] [--seconds S]\n"
+           "                 --out FILE.wav\n"
+           "Renders offline to a 32-bit float stereo WAV file and prints the engine's CPU time per\n"
+           "second of audio. Without --midi or --notes a short demo phrase is played; --seconds\n"
+           "defaults to 4, --rate to 48000, --block (host block in frames) to the engine's block.\n";
+}
+
+RenderOptions RenderOptions::Parse(const std::vector<std::string>& arguments)
+{
+    RenderOptions options;
+    bool seenInfo = false;
+    bool seenList = false;
+    for (size_t i = 0; i < arguments.size(); ++i)
+    {
+        const std::string& argument = arguments[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= arguments.size())
+                throw UsageError(argument + " needs a value");
+            return arguments[++i];
+        };
+        if (argument == "--help" || argument == "-h")
+            options.mMode = Mode::Help;
+        else if (argument == "--engine")
+            options.mEnginePath = value();
+        else if (argument == "--info")
+            seenInfo = true;
+        else if (argument == "--list-parameters")
+            seenList = true;
+        else if (argument == "--rate")
+        {
+            options.mSampleRate = ParseNumber(value(), "--rate");
+            if (options.mSampleRate <= 0.0)
+                throw UsageError("--rate must be above 0");
+        }
+        else if (argument == "--block")
+        {
+            const long block = ParseInteger(value(), "--block");
+            if (block < 1 || block > 1 << 20)
+                throw UsageError("--block must be from 1 to 1048576 frames");
+            options.mHostBlock = static_cast<uint32_t>(block);
+        }
+        else if (argument == "--patch")
+            options.mPatchPath = value();
+        else if (argument == "--set")
+            options.mAssignments.push_back(ParseAssignment(value()));
+        else if (argument == "--midi")
+            options.mMidiPath = value();
+        else if (argument == "--notes")
+            options.mNotes = value();
+        else if (argument == "--seconds")
+        {
+            options.mSeconds = ParseNumber(value(), "--seconds");
+            if (options.mSeconds <= 0.0 || options.mSeconds > 3600.0)
+                throw UsageError("--seconds must be above 0 and at most 3600");
+        }
+        else if (argument == "--out")
+            options.mOutputPath = value();
+        else
+            throw UsageError("unknown argument \"" + argument + "\"");
+    }
+    if (options.mMode == Mode::Help)
+        return options;
+    if (seenInfo && seenList)
+        throw UsageError("--info and --list-parameters exclude each other");
+    if (seenInfo)
+        options.mMode = Mode::Info;
+    else if (seenList)
+        options.mMode = Mode::ListParameters;
+    if (options.mEnginePath.empty())
+        throw UsageError("--engine PATH is required");
+    if (options.mMode == Mode::Render)
+    {
+        if (options.mOutputPath.empty())
+            throw UsageError("--out FILE.wav is required to render");
+        if (!options.mMidiPath.empty() && !options.mNotes.empty())
+            throw UsageError("--midi and --notes exclude each other");
+    }
+    return options;
+}
+
+std::vector<TimedMidiEvent> ParseNoteList(const std::string& text)
+{
+    std::vector<TimedMidiEvent> events;
+    std::vector<std::string> items;
+    stlutils::Split(text, items, std::string(","), true);
+    for (const std::string& item : items)
+    {
+        const std::string note = Trim(item);
+        if (note.empty())
+            continue;
+        std::vector<std::string> fields;
+        stlutils::Split(note, fields, std::string(":"), true);
+        if (fields.size() != 4)
+            throw UsageError("--notes: \"" + note + "\" is not START:NOTE:VELOCITY:LENGTH");
+        const double start = ParseNumber(fields[0], "--notes start");
+        const long number = ParseInteger(fields[1], "--notes note");
+        const long velocity = ParseInteger(fields[2], "--notes velocity");
+        const double length = ParseNumber(fields[3], "--notes length");
+        if (start < 0.0)
+            throw UsageError("--notes: start " + fields[0] + " is before 0");
+        if (number < 0 || number > 127)
+            throw UsageError("--notes: note " + fields[1] + " is not from 0 to 127");
+        if (velocity < 1 || velocity > 127)
+            throw UsageError("--notes: velocity " + fields[2] + " is not from 1 to 127");
+        if (length <= 0.0)
+            throw UsageError("--notes: length " + fields[3] + " is not above 0");
+        const auto key = static_cast<uint8_t>(number);
+        events.push_back({start, 0x90, key, static_cast<uint8_t>(velocity)});
+        events.push_back({start + length, 0x80, key, 0});
+    }
+    SortTimedEvents(events);
+    return events;
+}
+
+ParameterAssignment ParseAssignment(const std::string& text)
+{
+    const auto equals = text.rfind('=');
+    if (equals == std::string::npos || equals == 0)
+        throw UsageError("\"" + text + "\" is not NAME=NORMALISED");
+    ParameterAssignment assignment;
+    assignment.mName = Trim(text.substr(0, equals));
+    const double value = ParseNumber(text.substr(equals + 1), assignment.mName);
+    if (assignment.mName.empty())
+        throw UsageError("\"" + text + "\" has no parameter name");
+    if (value < 0.0 || value > 1.0)
+        throw UsageError(assignment.mName + ": the normalised value " + Trim(text.substr(equals + 1)) +
+                         " is not from 0 to 1");
+    assignment.mValue = static_cast<float>(value);
+    return assignment;
+}
+
+std::vector<ParameterAssignment> ReadPatchFile(const std::string& path)
+{
+    std::ifstream file(path);
+    if (!file)
+        throw UsageError("cannot open patch file " + path);
+    std::vector<ParameterAssignment> assignments;
+    std::string line;
+    int lineNumber = 0;
+    while (std::getline(file, line))
+    {
+        ++lineNumber;
+        const std::string trimmed = Trim(line);
+        if (trimmed.empty() || trimmed[0] == '#')
+            continue;
+        try
+        {
+            assignments.push_back(ParseAssignment(trimmed));
+        }
+        catch (const UsageError& error)
+        {
+            throw UsageError(path + ":" + std::to_string(lineNumber) + ": " + error.what());
+        }
+    }
+    return assignments;
+}
+
+std::vector<TimedMidiEvent> DemoPhrase()
+{
+    return ParseNoteList("0:48:100:0.4,0.5:52:90:0.4,1:55:90:0.4,1.5:60:100:0.4,"
+                         "2:48:80:1.5,2:55:80:1.5,2:60:80:1.5,2:64:90:1.5");
+}
+
+}  // namespace Norvane::render

@@ -1,0 +1,71 @@
+#pragma once
+// RenderOptions: the command line of kestrel-render, and the parsers of its text arguments.
+//
+//   kestrel-render --engine PATH --info
+//   kestrel-render --engine PATH --list-parameters
+//   kestrel-render --engine PATH [--rate HZ] [--block N] [--patch FILE] [--set NAME=NORMALISED ...]
+//                  [--midi FILE.mid | --notes "START:NOTE:VELOCITY:LENGTH,..."] [--seconds S] --out FILE.wav
+//
+// Without --midi or --notes the render plays a short demo phrase; --seconds defaults to 4.
+// Numbers are read in the C locale. Every parser throws UsageError with a message for the user.
+
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tools/kestrel-render/TimedMidiEvent.h"
+
+namespace Norvane::render {
+
+struct UsageError : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
+/// One NAME=NORMALISED assignment of a patch file or of --set.
+struct ParameterAssignment
+{
+    std::string mName;
+    float mValue = 0.0f;
+};
+
+struct RenderOptions
+{
+    enum class Mode
+    {
+        Render,
+        Info,
+        ListParameters,
+        Help
+    };
+
+    Mode mMode = Mode::Render;
+    std::string mEnginePath;
+    double mSampleRate = 48000.0;
+    uint32_t mHostBlock = 0;  ///< frames per host block; 0 = the engine's block
+    std::string mPatchPath;
+    std::vector<ParameterAssignment> mAssignments;  ///< --set values in command-line order
+    std::string mMidiPath;
+    std::string mNotes;
+    double mSeconds = 4.0;
+    std::string mOutputPath;
+
+    static RenderOptions Parse(const std::vector<std::string>& arguments);
+    static const char* Usage();
+};
+
+/// "START:NOTE:VELOCITY:LENGTH,..." (START and LENGTH in seconds, NOTE 0..127, VELOCITY 1..127)
+/// as note-on and note-off events on MIDI channel 1, sorted by time.
+std::vector<TimedMidiEvent> ParseNoteList(const std::string& text);
+
+/// "NAME=NORMALISED" with a value from 0 to 1.
+ParameterAssignment ParseAssignment(const std::string& text);
+
+/// The NAME=NORMALISED lines of a patch file (blank lines and lines starting with '#' are skipped).
+std::vector<ParameterAssignment> ReadPatchFile(const std::string& path);
+
+/// The phrase rendered when no notes are given: a short arpeggio and a chord.
+std::vector<TimedMidiEvent> DemoPhrase();
+
+}  // namespace Norvane::render

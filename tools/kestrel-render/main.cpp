@@ -1,0 +1,206 @@
+// kestrel-render: loads the engine library by path through GetProcessorFactory and drives it as
+// a host does: prints the factory's texts or the parameter list, or renders MIDI offline to a
+// 32-bit float stereo WAV file. See RenderOptions.h for the command line.
+
+#include <sndfile.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tools/kestrel-render/EngineHost.h"
+#include "tools/kestrel-render/EngineLibrary.h"
+#include "tools/kestrel-render/MidiFileReader.h"
+#include "tools/kestrel-render/RenderOptions.h"
+
+using namespace Norvane::render;
+using namespace Norvane::Processor;
+
+namespace {
+
+class WavWriter
+{
+public:
+    WavWriter(const std::string& path, int sampleRate)
+    {
+        SF_INFO info{};
+        info.samplerate = sampleRate;
+        info.channels = 2;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+        mFile = sf_open(path.c_str(), SFM_WRITE, &info);
+        if (mFile == nullptr)
+            throw std::runtime_error("cannot write " + path + ": " + sf_strerror(nullptr));
+        mPath = path;
+    }
+    ~WavWriter()
+    {
+        if (mFile != nullptr)
+            sf_close(mFile);
+    }
+    void Write(const float* left, const float* right, size_t frames)
+    {
+        mInterleaved.resize(frames * 2);
+        for (size_t i = 0; i < frames; ++i)
+        {
+            mInterleaved[2 * i] = left[i];
+            mInterleaved[2 * i + 1] = right[i];
+        }
+        if (sf_writef_float(mFile, mInterleaved.data(), static_cast<sf_count_t>(frames)) != static_cast<sf_count_t>(frames))
+            throw std::runtime_error("cannot write " + mPath + ": " + sf_strerror(mFile));
+    }
+    void Close()
+    {
+        if (sf_close(mFile) != 0)
+            throw std::runtime_error("cannot finish " + mPath);
+        mFile = nullptr;
+    }
+
+private:
+    SNDFILE* mFile = nullptr;
+    std::string mPath;
+    std::vector<float> mInterleaved;
+};
+
+void PrintInfo(IProcessorFactory& factory)
+{
+    auto text = [](const char (&field)[IProcessorFactory::kTextSize]) {
+        return std::string(field, strnlen(field, IProcessorFactory::kTextSize));
+    };
+    std::printf("version: %s\n", text(factory.mVersion).c_str());
+    std::printf("vendor: %s\n", text(factory.mVendor).c_str());
+    std::printf("name: %s\n", text(factory.mName).c_str());
+    std::printf("interface version: %u\n", factory.GetInterfaceVersion());
+}
+
+int Render(const RenderOptions& options, IProcessorFactory& factory)
+{
+    EngineHost host;
+    host.Open(factory);
+
+    std::vector<ParameterAssignment> assignments;
+    if (!options.mPatchPath.empty())
+        assignments = ReadPatchFile(options.mPatchPath);
+    assignments.insert(assignments.end(), options.mAssignments.begin(), options.mAssignments.end());
+    std::vector<ParameterValuePacket> values;
+    for (const ParameterAssignment& assignment : assignments)
+    {
+        const uint32_t index = host.FindParameter(assignment.mName);
+        if (host.GetParameters()[index].mIsData)
+            throw std::runtime_error("\"" + assignment.mName + "\" is a data parameter and takes no value");
+        values.push_back({index, 0, assignment.mValue});
+    }
+
+    std::vector<TimedMidiEvent> events;
+    if (!options.mMidiPath.empty())
+        events = MidiFileReader::Read(options.mMidiPath);
+    else if (!options.mNotes.empty())
+        events = ParseNoteList(options.mNotes);
+    else
+        events = DemoPhrase();
+
+    const auto sampleRate = static_cast<float>(options.mSampleRate);
+    const uint32_t engineBlock = host.Prepare(sampleRate);
+    const uint32_t hostBlock = options.mHostBlock != 0 ? options.mHostBlock : engineBlock;
+    const auto totalFrames = static_cast<uint64_t>(std::llround(options.mSeconds * options.mSampleRate));
+
+    WavWriter wav(options.mOutputPath, static_cast<int>(std::lround(options.mSampleRate)));
+    std::vector<std::vector<float>> channels(host.GetOutputChannels(), std::vector<float>(engineBlock));
+    std::vector<float*> outputs;
+    for (auto& channel : channels)
+        outputs.push_back(channel.data());
+    const float* right = channels.size() > 1 ? channels[1].data() : channels[0].data();
+
+    // A host delivers the MIDI of one host block at its start; the engine applies every event of
+    // an engine block at the engine block's start.
+    size_t nextEvent = 0;
+    std::vector<NorvaneMIDIPacket> blockMidi;
+    for (uint64_t blockStart = 0; blockStart < totalFrames; blockStart += engineBlock)
+    {
+        blockMidi.clear();
+        while (nextEvent < events.size())
+        {
+            const auto frame = static_cast<uint64_t>(std::llround(events[nextEvent].mSeconds * options.mSampleRate));
+            const uint64_t hostBlockStart = frame / hostBlock * hostBlock;
+            if (hostBlockStart >= blockStart + engineBlock)
+                break;
+            NorvaneMIDIPacket packet;
+            packet.mStatus = events[nextEvent].mStatus;
+            packet.mData1 = events[nextEvent].mData1;
+            packet.mData2 = events[nextEvent].mData2;
+            blockMidi.push_back(packet);
+            ++nextEvent;
+        }
+        host.RenderBlock(outputs.data(), blockStart == 0 ? values : std::vector<ParameterValuePacket>{}, blockMidi);
+        const auto frames = static_cast<size_t>(std::min<uint64_t>(engineBlock, totalFrames - blockStart));
+        wav.Write(channels[0].data(), right, frames);
+    }
+    wav.Close();
+    host.Close();
+
+    const double engineSeconds = std::chrono::duration<double>(host.GetEngineTime()).count();
+    const double audioSeconds = double(totalFrames) / options.mSampleRate;
+    std::printf("rendered %.3f s at %.0f Hz (engine block %u, host block %u) to %s\n", audioSeconds,
+                options.mSampleRate, engineBlock, hostBlock, options.mOutputPath.c_str());
+    std::printf("engine CPU time per second of audio: %.6f s (real-time factor %.6f)\n",
+                engineSeconds / audioSeconds, engineSeconds / audioSeconds);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    RenderOptions options;
+    try
+    {
+        options = RenderOptions::Parse(std::vector<std::string>(argv + 1, argv + argc));
+    }
+    catch (const UsageError& error)
+    {
+        std::fprintf(stderr, "kestrel-render: %s\n%s", error.what(), RenderOptions::Usage());
+        return 2;
+    }
+    if (options.mMode == RenderOptions::Mode::Help)
+    {
+        std::printf("%s", RenderOptions::Usage());
+        return 0;
+    }
+
+    try
+    {
+        EngineLibrary library;
+        library.Load(std::filesystem::absolute(options.mEnginePath).string());
+        FactoryPtr factory = library.CreateFactory();
+        switch (options.mMode)
+        {
+        case RenderOptions::Mode::Info:
+            PrintInfo(*factory);
+            return 0;
+        case RenderOptions::Mode::ListParameters:
+        {
+            EngineHost host;
+            host.Open(*factory);
+            for (const ParameterEntry& parameter : host.GetParameters())
+                std::printf("%u\t%s\n", parameter.mId, parameter.mName.c_str());
+            return 0;
+        }
+        default:
+            return Render(options, *factory);
+        }
+    }
+    catch (const UsageError& error)
+    {
+        std::fprintf(stderr, "kestrel-render: %s\n", error.what());
+        return 2;
+    }
+    catch (const std::exception& error)
+    {
+        std::fprintf(stderr, "kestrel-render: %s\n", error.what());
+        return 1;
+    }
+}
