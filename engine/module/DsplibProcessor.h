@@ -7,15 +7,9 @@
 // output lists, prepares the tree for a sample rate with its internal block size, runs the tree
 // once per engine block and hands the tree's output packets to the host.
 //
-// What the root must offer (the synth processor does; tests use a small fake):
-//   static constexpr uint32_t kParameterCount;            parameters of the tree
-//   uint32_t mNumInputs, mNumOutputs; bool mFirstBlock;   the module fields
-//   void Prepare(float sampleRate, int blockSize);  void Terminate();
-//   bool SetNormalizedValue(uint32_t, float);  float GetNormalizedValue(uint32_t);
-//   void GetParameterName(uint32_t, NameBuffer&);   NameBuffer with mCapacity, mText, mLength,
-//                                                   mTotalLength (the tree's bounded name buffer)
-//   bool UpdateParameters(dsp::ProcessContext&);  bool Process(dsp::ProcessContext&);
-//   void SetAllChanged(bool);
+// The root is a dsp::Module (the synth processor of the product; tests use a small fake) that
+// also offers what the synth processor adds for the adapter:
+//   static constexpr uint32_t kParameterCount;          parameters of the tree
 //   bool SetParameterData(uint32_t, const void*, uint32_t*);  ParameterDataBlock GetParameterData(uint32_t);
 //   uint32_t GetLatency();
 //   OutputValuePacketQueue& GetOutputValueQueue();  OutputDataPacketQueue& GetOutputDataQueue();
@@ -40,20 +34,14 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/dsp/Module.h"
+#include "engine/dsp/ParamNameBuffer.h"
 #include "engine/dsp/ProcessContext.h"
 #include "processorsdk/include/NorvaneProcessorInterface.h"
 #include "processorsdk/tools/OutputPacketManager.h"
 #include "processorsdk/tools/ParameterDataBlock.h"
 
 namespace Norvane::Processor {
-
-namespace details {
-// The name buffer type a root's GetParameterName takes (for decltype only).
-template <typename Root, typename Buffer, typename Result>
-Buffer NameBufferOf(Result (Root::*)(uint32_t, Buffer&));
-template <typename Root, typename Buffer, typename Result>
-Buffer NameBufferOf(Result (Root::*)(uint32_t, Buffer&) const);
-}  // namespace details
 
 /// The sample-rate range a DsplibProcessor announces in its Info_V6 object.
 inline constexpr float kDsplibMinSampleRate = 44100.0f;
@@ -62,6 +50,8 @@ inline constexpr float kDsplibMaxSampleRate = 384000.0f;
 template <typename Processor, int N>
 class alignas(16) DsplibProcessor final : public IProcessor_V9
 {
+    static_assert(std::is_base_of_v<dsp::Module, Processor>, "the root of the tree is a module");
+
 public:
     static constexpr size_t kAlignment = 16;
     static constexpr uint32_t kEventCapacity = dsp::EventList::kCapacity;
@@ -72,7 +62,6 @@ public:
     static constexpr uint32_t kParameterCount = kTreeParameterCount + 2;
     static constexpr uint32_t kToolTipTextSize = 256;
 
-    using NameBuffer = decltype(details::NameBufferOf(&Processor::GetParameterName));
     using MidiPacketBlock = std::array<NorvaneMIDIPacket, kEventCapacity>;
 
     DsplibProcessor() : IProcessor_V9(MakeInfoObject())
@@ -200,11 +189,7 @@ public:
         }
 
         info->mName[0] = '\0';
-        NameBuffer name{};
-        name.mCapacity = kNameCapacity;
-        name.mText = info->mName;
-        name.mLength = 0;
-        name.mTotalLength = 1;  // the terminating zero
+        dsp::ParamNameBuffer name(info->mName, kNameCapacity, 1);  // the count includes the terminating zero
         mProcessor.GetParameterName(index, name);
         if (name.mTotalLength <= 1)
             return false;  // the tree knows no such parameter
@@ -302,13 +287,9 @@ public:
         context.mHostValueA = data->mHostValueA;
         context.mHostValueB = data->mHostValueB;
 
-        if (mProcessor.UpdateParameters(context) && context.mNumInputs <= mProcessor.mNumInputs &&
-            context.mNumOutputs <= mProcessor.mNumOutputs)
-        {
-            mProcessor.Process(context);
-            mProcessor.mFirstBlock = false;
-            mProcessor.SetAllChanged(false);
-        }
+        // Runs only when the tree agrees and accepts the channel counts; otherwise the outputs
+        // stay silent for this block.
+        dsp::RunModule(mProcessor, context);
 
         data->mNumMidiOutputPackets = ConvertMidiOutput(mProcessorMidiOutput, mMidiOutputPackets);
         data->mMidiOutputPackets = mMidiOutputPackets.data();

@@ -15,68 +15,46 @@ using Norvane::dsp::ProcessContext;
 
 namespace {
 
-// The tree's bounded name buffer, reduced to what a root fills.
-struct FakeNameBuffer
-{
-    uint64_t mCapacity = 0;
-    char* mText = nullptr;
-    uint64_t mLength = 0;
-    uint64_t mTotalLength = 0;
-
-    void Append(const std::string& text)
-    {
-        const uint64_t room = mCapacity > mLength + 1 ? mCapacity - 1 - mLength : 0;
-        const uint64_t copied = std::min<uint64_t>(text.size(), room);
-        std::memcpy(mText + mLength, text.data(), copied);
-        mLength += copied;
-        mText[mLength] = '\0';
-        mTotalLength += text.size();
-    }
-};
-
 // A root with four parameters whose behaviour each test sets up and whose calls it records.
 // Parameter 2 is a data parameter of 5 bytes.
-struct FakeRoot
+struct FakeRoot : Norvane::dsp::Module
 {
     static constexpr uint32_t kParameterCount = 4;
     static inline bool sThrowOnConstruction = false;
 
-    uint32_t mNumInputs = 0;
-    uint32_t mNumOutputs = 2;
-    bool mFirstBlock = true;
-
-    FakeRoot()
+    FakeRoot() : Module("", 0, 2)
     {
         if (sThrowOnConstruction)
             throw std::runtime_error("root construction failed");
         mValueQueue.SetRefusalFlag(&mPresetLoading);
     }
 
-    void Prepare(float sampleRate, int blockSize)
+    void Init(float sampleRate, int blockSize) override
     {
         mPreparedRate = sampleRate;
         mPreparedBlock = blockSize;
-        mFirstBlock = true;
     }
-    void Terminate() { ++mTerminateCalls; }
-    bool SetNormalizedValue(uint32_t index, float value)
+    void Reset(bool) override {}
+    void Terminate() override { ++mTerminateCalls; }
+    bool SetNormalizedValue(uint32_t index, float value) override
     {
         mValues[index] = value;
         return true;
     }
-    float GetNormalizedValue(uint32_t index) { return mValues[index]; }
-    void GetParameterName(uint32_t index, FakeNameBuffer& buffer)
+    bool SetPlainValue(uint32_t index, float value) override { return SetNormalizedValue(index, value); }
+    float GetNormalizedValue(uint32_t index) override { return mValues[index]; }
+    void GetParameterName(uint32_t index, Norvane::dsp::ParamNameBuffer& buffer) override
     {
         if (!mNames[index].empty())
-            buffer.Append(mNames[index]);
+            buffer.AppendPath(mName, mNames[index]);
     }
-    bool UpdateParameters(ProcessContext& context)
+    bool UpdateParameters(ProcessContext& context) override
     {
         ++mUpdateCalls;
         mSeenContext = context;
         return mUpdateResult;
     }
-    bool Process(ProcessContext& context)
+    bool Process(ProcessContext& context) override
     {
         ++mProcessCalls;
         for (uint32_t channel = 0; channel < context.mNumOutputs; ++channel)
@@ -88,7 +66,7 @@ struct FakeRoot
             mValueQueue.Push(packet);
         return true;
     }
-    void SetAllChanged(bool changed) { mSetAllChangedCalls.push_back(changed); }
+    void SetAllChanged(bool changed) override { mSetAllChangedCalls.push_back(changed); }
     bool SetParameterData(uint32_t index, const void* data, uint32_t* size)
     {
         mReceivedData.assign(static_cast<const char*>(data), *size);
@@ -291,7 +269,7 @@ TEST(DsplibProcessorProcess, RunsTheTreeWithTheRunProtocol)
     EXPECT_TRUE(adapter->Process(&block.mData));
     EXPECT_EQ(root.mProcessCalls, 1);
     EXPECT_TRUE(block.AllEqual(0.25f));
-    EXPECT_FALSE(root.mFirstBlock);
+    EXPECT_FALSE(root.IsFirstBlock());
     EXPECT_EQ(root.mSetAllChangedCalls, std::vector<bool>{false});
 }
 
@@ -304,7 +282,7 @@ TEST(DsplibProcessorProcess, TreeThatRefusesOrHasTooFewChannelsLeavesSilenceAndI
         EXPECT_TRUE(adapter->Process(&block.mData));
         EXPECT_TRUE(block.AllEqual(0.0f));
         EXPECT_EQ(adapter->GetProcessor().mProcessCalls, 0);
-        EXPECT_TRUE(adapter->GetProcessor().mFirstBlock);
+        EXPECT_TRUE(adapter->GetProcessor().IsFirstBlock());
         EXPECT_TRUE(adapter->GetProcessor().mSetAllChangedCalls.empty());
     }
     {
