@@ -4,6 +4,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/build.sh"
+# The plug-in loads the sound-file library from the shared folder at run time.
+"$root/scripts/link-sndfile.sh" >/dev/null
 build="${KESTREL_BUILD_DIR:-$root/build}"
 render="$build/bin/kestrel-render"
 if [[ ! -x "$render" ]]; then
