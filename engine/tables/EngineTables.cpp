@@ -11,6 +11,7 @@
 #include "engine/tables/ChebyshevDesign.h"
 #include "engine/tables/ConstantVectors.h"
 #include "engine/tables/DspConstants.h"
+#include "engine/tables/LowpassKernels.h"
 #include "engine/tables/NameCharacters.h"
 #include "engine/tables/NoteOrderRegistry.h"
 #include "engine/tables/ParamNameLists.h"
@@ -199,6 +200,7 @@ void RunStartupList()
                       VectorOf(dd::FloatVectorWithoutReaderData[i]));
         BuildStep(IntegerVectorWithoutReader, "IntegerVectorWithoutReader",
                   VectorOf(dd::IntegerVectorWithoutReaderData));
+        BuildStep(LowpassKernels, "LowpassKernels", dd::MakeLowpassKernels());
         BuildStep(BasicWaveformTable, "BasicWaveformTable", dd::MakeBasicWaveformTable());
     }
 }
