@@ -29,8 +29,12 @@ TEST(BasicWaveformTable, CyclesHoldTheirSamples)
         EXPECT_EQ(t[c.index], c.value) << c.index;
     EXPECT_FALSE(std::signbit(t[512]));
     for (std::size_t n = 1; n < 2048; ++n)
+    {
         if (n != 512 && n != 1536)
+        {
             ASSERT_EQ(t[n], t[2048 - n]) << n;
+        }
+    }
 }
 
 } // namespace

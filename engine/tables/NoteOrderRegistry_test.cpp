@@ -66,7 +66,9 @@ TEST_F(NoteOrderRegistryTest, SmallCountsNeverWrap)
         const Order two = Run(key, 2);
         EXPECT_TRUE(std::all_of(two.begin(), two.end(), [](unsigned short p) { return p < 2; })) << key;
         if (key != 2 && key != 7 && key != 13 && key != 16 && key < 17)
+        {
             EXPECT_EQ(two, (Order{0, 1})) << key;
+        }
     }
 }
 
