@@ -11,7 +11,38 @@ engine::ModuleTable<std::unique_ptr<float[]>> Curve128;
 engine::ModuleTable<InterpolationBreakpoints> Curve64Breakpoints;
 engine::ModuleTable<std::unique_ptr<float[]>> Curve64;
 
+engine::ModuleTable<std::array<AngleSet, 3>> AngleSets;
+
 namespace detail {
+
+AngleSet MakeAngleSet(float x, float y, float a, float b, float n)
+{
+    AngleSet set;
+    set.distanceX = x;
+    set.offsetY = y;
+    set.directAngle = std::atan2(y, x);
+    set.sinDirectAngle = std::sin(set.directAngle);
+    set.upperArgument = a;
+    set.lowerArgument = b;
+    set.numerator = n;
+    set.meanAngle = std::atan(n / (std::asinh(a) - std::asinh(b)));
+    set.meanAngleDegrees = set.meanAngle * 57.295776f;
+    set.beyondTwentyDegrees = set.meanAngleDegrees > 20.0f;
+    set.gridPosition = set.meanAngleDegrees * 0.1f - 2.0f;
+    set.lowerGridIndex = static_cast<int32_t>(set.gridPosition);
+    set.upperGridIndex = set.lowerGridIndex + 1;
+    set.gridFraction = set.gridPosition - static_cast<float>(set.lowerGridIndex);
+    return set;
+}
+
+std::array<AngleSet, 3> MakeAngleSets()
+{
+    // The stored values; set 2's upper argument is one float step below the 3 that (y + x) / x gives.
+    return {MakeAngleSet(0.12500332f, 0.075002f, 1.6f, -0.39999995f, 0.8097633f),
+            MakeAngleSet(0.12500332f, 0.25000665f, 2.9999998f, 1.0f, 1.7480639f),
+            MakeAngleSet(0.12500332f, 0.17500465f, 2.3999999f, 0.39999995f, 1.522967f)};
+}
+
 
 std::array<std::vector<float>, 12> MakeChordIntervals()
 {

@@ -99,7 +99,33 @@ extern engine::ModuleTable<std::unique_ptr<float[]>> Curve128;
 extern engine::ModuleTable<InterpolationBreakpoints> Curve64Breakpoints;
 extern engine::ModuleTable<std::unique_ptr<float[]>> Curve64;
 
+// Geometry constants of the amplifier model: a straight segment from (x, y - x) to (x, y + x) seen
+// from the origin. theta is the direction of its centre, phi the direction of the sum of the unit
+// vectors to all of its points; phi is then placed on a grid of 10-degree steps starting at 20
+// degrees. No engine code reads them.
+struct AngleSet
+{
+    float distanceX = 0.0f;
+    float offsetY = 0.0f;
+    float directAngle = 0.0f; // theta = atan2(y, x), radians
+    float sinDirectAngle = 0.0f;
+    float upperArgument = 0.0f; // a = (y + x) / x
+    float lowerArgument = 0.0f; // b = (y - x) / x
+    float numerator = 0.0f;     // sqrt(1 + a^2) - sqrt(1 + b^2)
+    float meanAngle = 0.0f;     // phi = atan(n / (asinh a - asinh b)), radians
+    float meanAngleDegrees = 0.0f;
+    bool beyondTwentyDegrees = false;
+    float gridPosition = 0.0f; // degrees * 0.1 - 2
+    int32_t lowerGridIndex = 0;
+    int32_t upperGridIndex = 0;
+    float gridFraction = 0.0f;
+};
+extern engine::ModuleTable<std::array<AngleSet, 3>> AngleSets;
+
 namespace detail {
+// Computes the derived rows of one set, in order, from its stored values.
+AngleSet MakeAngleSet(float x, float y, float a, float b, float n);
+std::array<AngleSet, 3> MakeAngleSets();
 std::array<std::vector<float>, 12> MakeChordIntervals();
 std::vector<std::vector<float>> MakeSpreadPositions();
 std::vector<float> MakeNoteValues16();

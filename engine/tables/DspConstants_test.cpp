@@ -81,5 +81,37 @@ TEST_F(DspConstantsTest, SmallTablesHoldTheirRows)
     EXPECT_TRUE(ReverbSizeTable->at(2).flag);
 }
 
+TEST_F(DspConstantsTest, AngleSetsPlaceTheMeanAngleOnTheGrid)
+{
+    // Values from the math library's single-precision functions may differ in the last place.
+    struct Expected
+    {
+        float theta, sinTheta, phi, degrees, position;
+        int32_t lower;
+        float fraction;
+    };
+    const Expected expected[3] = {
+        {0.5404195f, 0.5144958f, 0.4588793f, 26.291845f, 0.6291845f, 0, 0.6291845f},
+        {1.1071488f, 0.89442724f, 1.078716f, 61.805874f, 4.1805873f, 4, 0.18058729f},
+        {0.9505468f, 0.81373346f, 0.89564353f, 51.316593f, 3.1316595f, 3, 0.13165951f},
+    };
+    for (int i = 0; i < 3; ++i)
+    {
+        const AngleSet& set = AngleSets->at(i);
+        const Expected& e = expected[i];
+        EXPECT_NEAR(set.directAngle, e.theta, 2e-7f) << i;
+        EXPECT_NEAR(set.sinDirectAngle, e.sinTheta, 2e-7f) << i;
+        EXPECT_NEAR(set.meanAngle, e.phi, 2e-7f) << i;
+        EXPECT_NEAR(set.meanAngleDegrees, e.degrees, 1e-5f) << i;
+        EXPECT_NEAR(set.gridPosition, e.position, 1e-6f) << i;
+        EXPECT_EQ(set.lowerGridIndex, e.lower) << i;
+        EXPECT_EQ(set.upperGridIndex, e.lower + 1) << i;
+        EXPECT_NEAR(set.gridFraction, e.fraction, 1e-6f) << i;
+        EXPECT_TRUE(set.beyondTwentyDegrees) << i;
+    }
+    EXPECT_EQ(AngleSets->at(1).upperArgument, 2.9999998f);
+    EXPECT_LT(AngleSets->at(1).upperArgument, 3.0f);
+}
+
 } // namespace
 } // namespace Norvane::dsp

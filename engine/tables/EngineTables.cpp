@@ -195,6 +195,7 @@ void RunStartupList()
         BuildStep(Curve128, "Curve128", dd::MakeCurve(Curve128Breakpoints, 128));
         BuildStep(Curve64Breakpoints, "Curve64Breakpoints", dd::MakeCurve64Breakpoints());
         BuildStep(Curve64, "Curve64", dd::MakeCurve(Curve64Breakpoints, 64));
+        BuildStep(AngleSets, "AngleSets", dd::MakeAngleSets());
         for (std::size_t i = 0; i < FloatVectorsWithoutReaderCount; ++i)
             BuildStep(FloatVectorsWithoutReader[i], "FloatVectorWithoutReader",
                       VectorOf(dd::FloatVectorWithoutReaderData[i]));
