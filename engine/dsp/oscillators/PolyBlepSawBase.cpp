@@ -1,0 +1,220 @@
+#include "engine/dsp/oscillators/PolyBlepSawBase.h"
+
+#include "engine/dsp/oscillators/PolyBlepResidual.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace Norvane::dsp {
+
+namespace {
+
+std::vector<std::string> SawParamNames()
+{
+    return {"on", "HSSlave", "HSPhase0", "AAOn", "FMOn"};
+}
+
+inline const float* InputOrNull(const ProcessContext& context, uint32_t index) noexcept
+{
+    return (context.mInputs != nullptr && index < context.mNumInputs) ? context.mInputs[index] : nullptr;
+}
+
+} // namespace
+
+template <int NumLanes>
+PolyBlepSawBase<NumLanes>::PolyBlepSawBase(std::string name)
+    : UnitModule(std::move(name), kNumInputs, kNumOutputs, SawParamNames())
+{
+}
+
+template <int NumLanes>
+void PolyBlepSawBase<NumLanes>::Init(float, int size)
+{
+    blockSize = size;
+    AllocateBlockBuffers(size, scratch, lastJumpPerSample, nextJumpPerSample);
+}
+
+template <int NumLanes>
+void PolyBlepSawBase<NumLanes>::Reset(bool)
+{
+    lastJumpPhase = 0.0f;
+    std::fill(scratch.begin(), scratch.end(), 0.0f);
+}
+
+template <int NumLanes>
+bool PolyBlepSawBase<NumLanes>::UpdateParameters(ProcessContext&)
+{
+    if (!mAnyParamChanged)
+        return true;
+    if (IsParamChanged(kOn))
+    {
+        isOn = mParams[kOn].GetPlain() >= 0.5f;
+        Reset(false);
+    }
+    if (IsParamChanged(kHSSlave))
+    {
+        hsSlave = mParams[kHSSlave].GetPlain() >= 0.5f;
+        Reset(false);
+    }
+    if (IsParamChanged(kAAOn))
+        aaOn = mParams[kAAOn].GetPlain() >= 0.5f;
+    if (IsParamChanged(kFMOn))
+        fmOn = mParams[kFMOn].GetPlain() >= 0.5f;
+    if (IsParamChanged(kHSPhase0))
+    {
+        restartPhase = mParams[kHSPhase0].GetPlain();
+        std::fill(std::begin(restartPhaseLanes), std::end(restartPhaseLanes), restartPhase);
+    }
+    return true;
+}
+
+template <int NumLanes>
+void PolyBlepSawBase<NumLanes>::ProcessFree(const float* phaseIn, const float* incrementIn, float* out,
+                                            uint32_t n) const noexcept
+{
+    // The wrap is a step of -2: +P before it, -P after it, for either direction of travel.
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        const float phi = phaseIn[i];
+        const float delta = fmOn ? incrementIn[i] : incrementIn[0];
+        float value = 2.0f * phi - 1.0f;
+        if (delta != 0.0f)
+        {
+            const float speed = std::fabs(delta);
+            const float reach = 2.0f * speed;
+            if (1.0f - phi < reach)
+                value += PolyBlepResidual((1.0f - phi) / speed);
+            if (phi < reach)
+                value -= PolyBlepResidual(phi / speed);
+        }
+        out[i] = value;
+    }
+}
+
+template <int NumLanes>
+void PolyBlepSawBase<NumLanes>::ProcessSynced(const ProcessContext& context, float* out, uint32_t n) noexcept
+{
+    const float* const phaseIn = context.mInputs[0];
+    const float* const incrementIn = context.mInputs[1];
+    const float* const resetIn = InputOrNull(context, 2);
+    const float* const timeToNextIn = InputOrNull(context, 3);
+    const float* const timeSinceIn = InputOrNull(context, 4);
+    const float restart = restartPhase;
+
+    // Pass 1: the jump phases. A reported discontinuity moves O into S; O is predicted for the
+    // discontinuity ahead from the phase the oscillator will have reached by then.
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        const float phi = phaseIn[i];
+        const float delta = fmOn ? incrementIn[i] : incrementIn[0];
+        const float timeToNext = timeToNextIn != nullptr ? timeToNextIn[i] : kNoDiscontinuity;
+        if (resetIn != nullptr && resetIn[i] != 0.0f)
+            lastJumpPhase = nextJumpPhase;
+        if (timeToNext < 2.0f)
+        {
+            const float advance = delta * timeToNext;
+            if (delta > 0.0f)
+                nextJumpPhase = advance > 1.0f - phi ? advance - (1.0f - phi) : phi + advance;
+            else if (delta < 0.0f)
+            {
+                nextJumpPhase = phi + advance;
+                if (nextJumpPhase < 0.0f)
+                    nextJumpPhase += 1.0f;
+            }
+            else
+                nextJumpPhase = phi;
+        }
+        lastJumpPerSample[i] = lastJumpPhase;
+        nextJumpPerSample[i] = nextJumpPhase;
+    }
+
+    // Pass 2: the correction sum h, subtracted from the naive saw. Conversions between phase and
+    // samples use the block's increment; the advance c inside the conditions uses the sample's own.
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        const float phi = phaseIn[i];
+        const float delta = fmOn ? incrementIn[i] : incrementIn[0];
+        const float advanceRate = incrementIn[i];
+        const float timeToNext = timeToNextIn != nullptr ? timeToNextIn[i] : kNoDiscontinuity;
+        const float timeSince = timeSinceIn != nullptr ? timeSinceIn[i] : kNoDiscontinuity;
+        const float jumpBehind = lastJumpPerSample[i];  // S
+        const float jumpAhead = nextJumpPerSample[i];   // O
+        const bool nearNext = timeToNext < 2.0f;
+        const bool nearLast = timeSince < 2.0f;
+        const float c = advanceRate * timeToNext;
+
+        float h = 0.0f;
+        if (nearNext)
+            h -= (jumpAhead - restart) * PolyBlepResidual(timeToNext);
+        if (nearLast)
+            h += (jumpBehind - restart) * PolyBlepResidual(timeSince);
+
+        if (delta > 0.0f)
+        {
+            if (!nearNext || c > 1.0f - phi)
+                h -= BlepIfNear((1.0f - phi) / delta);
+            if (nearNext)
+                h -= BlepIfNear((c + 1.0f - restart) / delta);
+            if (!nearLast || phi <= restart)
+                h += BlepIfNear(phi / delta);
+            if (nearLast)
+            {
+                float r = phi + jumpBehind - restart;
+                if (phi <= restart)
+                    r += 1.0f;
+                h += BlepIfNear(r / delta);
+            }
+        }
+        else if (delta < 0.0f)
+        {
+            const float speed = -delta;
+            if (!nearNext || phi + c < 0.0f)
+                h += BlepIfNear(phi / speed);
+            if (nearNext)
+                h += BlepIfNear((restart - c) / speed);
+            if (!nearLast || phi >= restart)
+                h -= BlepIfNear((1.0f - phi) / speed);
+            if (nearLast)
+            {
+                float r = (1.0f - phi) - (jumpBehind - restart);
+                if (phi >= restart)
+                    r += 1.0f;
+                h -= BlepIfNear(r / speed);
+            }
+        }
+        out[i] = ClampSigned(2.0f * phi - 1.0f - h);
+    }
+}
+
+template <int NumLanes>
+bool PolyBlepSawBase<NumLanes>::Process(ProcessContext& context)
+{
+    const uint32_t n = context.mNumSamples;
+    if (context.mNumOutputs == 0 || context.mOutputs == nullptr)
+        return true;
+    float* const out = context.mOutputs[0];
+    const float* const phaseIn = InputOrNull(context, 0);
+    const float* const incrementIn = InputOrNull(context, 1);
+    if (!isOn || phaseIn == nullptr)
+    {
+        std::fill_n(out, n, 0.0f);
+        return true;
+    }
+    if (!aaOn || incrementIn == nullptr)
+    {
+        for (uint32_t i = 0; i < n; ++i)
+            out[i] = 2.0f * phaseIn[i] - 1.0f;
+        return true;
+    }
+    if (hsSlave)
+        ProcessSynced(context, out, n);
+    else
+        ProcessFree(phaseIn, incrementIn, out, n);
+    return true;
+}
+
+template class PolyBlepSawBase<1>;
+
+} // namespace Norvane::dsp

@@ -1,0 +1,42 @@
+// The engine's 32-bit xorshift pseudo-random source and its seeding.
+//
+// Units keep the state as a plain uint32_t member (never 0: xorshift stays at 0 forever) and draw
+// with XorshiftNext. MakeXorshiftSeed takes the wall clock in microseconds and mixes in a
+// process-wide instance counter, so that units constructed within the same microsecond (the eight
+// per-voice copies built in one loop) still get different seeds; the result is never 0. Units that
+// use it let tests inject a seed instead (ForceNonZeroSeed).
+//
+// XorshiftNext, XorshiftUnit and ForceNonZeroSeed are real-time safe; MakeXorshiftSeed reads the
+// clock and is meant for construction.
+#pragma once
+
+#include <cstdint>
+
+namespace Norvane::dsp {
+
+/// One step: x ^= x << 13; x ^= x >> 17; x ^= x << 5. Returns the new state.
+inline uint32_t XorshiftNext(uint32_t& state) noexcept
+{
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+}
+
+/// One draw scaled into [0, 1): the state times 2^-32, truncated to the 24 bits a float holds so
+/// that the result never rounds up to 1.
+inline float XorshiftUnit(uint32_t& state) noexcept
+{
+    return static_cast<float>(XorshiftNext(state) >> 8) * 0x1p-24f;
+}
+
+/// A seed that is never 0 (0 is replaced by a fixed odd constant).
+inline uint32_t ForceNonZeroSeed(uint32_t seed) noexcept
+{
+    return seed != 0 ? seed : 0x6D2B79F5u;
+}
+
+/// Clock seed (system time in microseconds, truncated to 32 bits) mixed with a per-call counter.
+uint32_t MakeXorshiftSeed() noexcept;
+
+} // namespace Norvane::dsp
