@@ -151,7 +151,8 @@ float LFO::Shape(uint32_t channel, uint32_t j, float phase, float offset) noexce
     }
 
     // Sample and hold: channel 0 draws at each cycle start; channel 1 either holds the negated value
-    // (stereo mode 1) or takes channel 0's value over at its spread point within the cycle.
+    // (stereo mode 1) or takes over the value channel 0 held before its latest draw at its spread
+    // point within the cycle.
     const float q = PhaseBuffer()[j];
     const bool trigger = TriggerBuffer()[j] > 0.5f;
     if (channel == 0)
@@ -204,12 +205,14 @@ bool LFO::Render(ProcessContext& context)
 
     const float* phases = PhaseBuffer();
     const uint32_t channels = std::min(mChannels, context.mNumOutputs);
-    for (uint32_t c = 0; c < channels; ++c)
+    const float spread = mParams[kStereoSpread].GetPlain() * (1.0f / 360.0f);
+    // Sample by sample, both channels together, so that the second channel's sample and hold
+    // follows the first at the very sample where it draws a new value.
+    for (uint32_t j = 0; j < n; ++j)
     {
-        float* out = context.mOutputs[c];
-        const float offset = c == 0 ? 0.0f : mParams[kStereoSpread].GetPlain() * (1.0f / 360.0f);
-        for (uint32_t j = 0; j < n; ++j)
+        for (uint32_t c = 0; c < channels; ++c)
         {
+            const float offset = c == 0 ? 0.0f : spread;
             const float phase = Frac(phases[j] + offset + phaseModulation);
             float value = Shape(c, j, phase, offset);
             if (mUnipolar)
@@ -226,7 +229,7 @@ bool LFO::Render(ProcessContext& context)
                 const float t = std::min(static_cast<float>(j) * mFadeIncrement + mFadePosition, 1.0f);
                 value *= (detail::FastPow2Scaled(t, kFadeScale) - 1.0f) / mFadeNorm;
             }
-            out[j] = value;
+            context.mOutputs[c][j] = value;
         }
     }
     if (mFadePosition < 1.0f)
