@@ -1,0 +1,460 @@
+#include "engine/tolvan/filter/TolvanVCFVec.h"
+
+#include "basictools/log/CLog.h"
+#include "basictools/resources/Resources.h"
+#include "engine/dsp/oscillators/XorshiftRandom.h"
+#include "engine/tolvan/filter/FilterFastMath.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace Norvane::Processor {
+
+using Norvane::dsp::LinInterp1D;
+using Norvane::dsp::ModuleParam;
+using Norvane::dsp::ProcessContext;
+
+namespace {
+
+constexpr const char* kLogCategory = "audio_engine";
+
+// Mapping kinds of the parameters (the mapping curve numbers).
+constexpr int32_t kLinear = 1;
+constexpr int32_t kExponential = 4;
+
+// Cutoff: fc = 1033.84399 e^(-0.511602342 v) with v = -1.3548553 log2(fc / 1033.84399); the
+// integrator gain is fc x 62.670044 / fs.
+constexpr float kCutoffCentre = 1033.84399f;
+constexpr float kCutoffToV = -1.3548553f;
+constexpr float kVToExponent = -0.511602342f;
+constexpr float kModExponentScale = 1.95464301f;
+constexpr float kCutoffToGain = 62.670044f;
+constexpr float kMinCutoff = 5.0f;
+constexpr float kMaxCutoff = 20000.0f;
+
+// The buffers' rest operating points (see JfetBufferModel.h); the fallback lines pass through them.
+constexpr float kJ0RestInput = -0.68211f;
+constexpr float kJ0RestOutput = -0.65f;
+constexpr float kJ1RestInput = 0.68643f;
+constexpr float kJ1RestOutput = 0.66527f;
+constexpr float kJ1Slope = (2.62868f - 0.66527f) / (2.71796f - 0.68643f);
+
+constexpr float kStartAxis[5] = {0.0f, 0.25f, 0.5f, 0.75f, 1.0f};
+constexpr float kStartBounds[2] = {0.0f, 1.0f};
+// Rest value of the first integrator: rows normalised cutoff, columns resonance.
+constexpr float kStartValues[25] = {
+    2.999f,    2.1536365f, 1.70437f,  1.3617f,  0.96627f,  //
+    2.7308f,   1.88515f,   1.43435f,  1.0923f,  0.69563f,  //
+    2.71796f,  1.87228f,   1.4209f,   1.0786f,  0.68643f,  //
+    2.716117f, 1.8191f,    1.42608f,  1.08505f, 0.69636f,  //
+    2.71584f,  1.8885f,    1.443164f, 1.10841f, 0.7434f,   //
+};
+
+inline float Clamp(float x, float low, float high) noexcept
+{
+    return x < low ? low : (x > high ? high : x);
+}
+
+inline float DbToDrive(float db) noexcept
+{
+    return std::pow(10.0f, 0.05f * db);
+}
+
+inline bool HasInput(const ProcessContext& context, uint32_t input) noexcept
+{
+    return context.mInputs != nullptr && input < context.mNumInputs && context.mInputs[input] != nullptr;
+}
+
+inline float* OutputOf(const ProcessContext& context, uint32_t output) noexcept
+{
+    return context.mOutputs != nullptr && output < context.mNumOutputs ? context.mOutputs[output] : nullptr;
+}
+
+} // namespace
+
+std::vector<ModuleParam> TolvanVCFVec<1>::MakeParams()
+{
+    std::vector<ModuleParam> shared;
+    shared.emplace_back("K", kExponential, 8.0f, 14000.0f, 6.0f);
+    shared.emplace_back("Res", kExponential, 0.0f, 1.0f, -2.6f);
+    shared.emplace_back("Mix", kLinear, 0.0f, 1.0f, 0.0f);
+    shared.push_back(ModuleParam::InitStepped("FiltType", 2, 0.0f, 1.0f));
+    shared.push_back(ModuleParam::InitStepped("ModSource", 4, 0.0f, 1.0f));
+    shared.emplace_back("ModAmount", kLinear, -1.0f, 1.0f, 0.0f);
+    shared.emplace_back("Overdrive", kExponential, -30.0f, 5.0f, -3.0f);
+    shared.emplace_back("KeyboardAmount", kLinear, 0.0f, 2.0f, 0.0f);
+    shared.emplace_back("Disp_FilterDriveTrim", kLinear, -5.0f, 5.0f, 0.0f);
+    shared.emplace_back("Disp_KAmt", kLinear, 0.0f, 1.0f, 0.0f);
+    shared.emplace_back("Disp_ResAmt", kLinear, 0.0f, 1.0f, 0.0f);
+    shared.emplace_back("Disp_FilterDriveAmt", kLinear, 0.0f, 1.0f, 0.0f);
+    std::vector<ModuleParam> perLane;
+    perLane.emplace_back("Disp_ConfK", kLinear, -1.0f, 1.0f, 0.0f);
+    perLane.emplace_back("Disp_ConfRes", kLinear, -1.0f, 1.0f, 0.0f);
+    perLane.emplace_back("Disp_ConfFilterDrive", kLinear, -1.0f, 1.0f, 0.0f);
+    return ExpandPerLaneParams(shared, perLane);
+}
+
+TolvanVCFVec<1>::TolvanVCFVec(std::string name)
+    : UnitModule(std::move(name), kNumInputs, kNumOutputs, MakeParams()),
+      mRandomState(Norvane::dsp::MakeXorshiftSeed())
+{
+    FillStartValueTable();
+    // Initial values given in plain units; the normalised values read back from them.
+    SetPlainValue(kDispDriveTrim, 0.0f);
+    SetPlainValue(kDispDriveAmount, 0.0f);
+    for (uint32_t lane = 0; lane < kLaneCount; ++lane)
+    {
+        SetPlainValue(kDispConfCutoff0 + lane, 0.0f);
+        SetPlainValue(kDispConfResonance0 + lane, 0.0f);
+        SetPlainValue(kDispConfDrive0 + lane, 0.0f);
+    }
+    LoadTables();
+}
+
+void TolvanVCFVec<1>::FillStartValueTable()
+{
+    mStartValueTable = MakeInterp2D(kStartAxis, 5, kStartBounds, 2, kStartAxis, 5, kStartBounds, 2);
+    mStartValueTable.SetValues(std::vector<float>(std::begin(kStartValues), std::end(kStartValues)));
+}
+
+bool TolvanVCFVec<1>::LoadBufferTable(LinInterp1D<float>& table, const std::string& relativePath)
+{
+    std::string folder;
+    const bool found = CSingleton<Norvane::Resources>::GetInstance()->FindFile(relativePath, folder, true);
+    const bool loaded = table.Load(found ? folder + relativePath : std::string());
+    if (loaded && table.IsValid())
+        return true;
+    CLog::Log(kLogCategory, CLog::Error, "TolvanVCFVec: buffer table ", relativePath,
+              loaded ? " is malformed" : " could not be loaded", "; using a linear buffer");
+    return false;
+}
+
+LinInterp1D<float> TolvanVCFVec<1>::LinearBufferTable(float restInput, float restOutput, float slope, float scale)
+{
+    constexpr float kLow = -16.0f;
+    constexpr float kHigh = 16.0f;
+    LinInterp1D<float> table;
+    table.Build({kLow, kHigh}, {kLow, kHigh},
+                {(restOutput + slope * (kLow - restInput)) / scale, (restOutput + slope * (kHigh - restInput)) / scale});
+    return table;
+}
+
+void TolvanVCFVec<1>::LoadTables()
+{
+    LinInterp1D<float> j0;
+    LinInterp1D<float> j1;
+    const bool j0Loaded = LoadBufferTable(j0, kTableJ0Name);
+    const bool j1Loaded = LoadBufferTable(j1, kTableJ1Name);
+    if (!j0Loaded)
+        j0 = LinearBufferTable(kJ0RestInput, kJ0RestOutput, 1.0f, 31500.0f);
+    if (!j1Loaded)
+        j1 = LinearBufferTable(kJ1RestInput, kJ1RestOutput, kJ1Slope, 200000.0f);
+    mTablesFromFiles = j0Loaded && j1Loaded;
+    SetBufferTables(j0, j1);
+}
+
+void TolvanVCFVec<1>::Init(float sampleRate, int blockSize)
+{
+    mBlockSize = static_cast<uint32_t>(blockSize);
+    Norvane::dsp::AllocateBlockBuffers(blockSize, mBufferArray, mLaneBuffer, mCutoffBuffer, mMixBuffer, mDriveBuffer,
+                                       mMakeupBuffer);
+    InitCore(sampleRate);
+    mPreShelf.SetUp(sampleRate, 310.0f, -6.0f);
+    mPostShelf.SetUp(sampleRate, 310.0f, 6.0f);
+    for (int lane = 0; lane < kLaneCount; ++lane)
+    {
+        mDriveSmoother[lane].mSampleRate = sampleRate;
+        mDriveSmoother[lane].mStepLength = 1;
+        mDriveSmoother[lane].UpdateCoefficients();
+        mResonanceSmoother[lane].mSampleRate = sampleRate;
+        mResonanceSmoother[lane].mStepLength = mBlockSize;
+        mResonanceSmoother[lane].UpdateCoefficients();
+        mMixSmoother[lane].mSampleRate = sampleRate;
+        mMixSmoother[lane].mStepLength = 1;
+        mMixSmoother[lane].SetRampLength(mBlockSize);
+        mMixSmoother[lane].UpdateCoefficients();
+    }
+}
+
+void TolvanVCFVec<1>::Reset(bool /*full*/)
+{
+    for (double& previous : mDrivePrev)
+        previous = 0.0;
+    ResetCore();
+    mPreShelf.Reset();
+    mPostShelf.Reset();
+    for (bool& needsInit : mLaneNeedsInit)
+        needsInit = true;
+}
+
+void TolvanVCFVec<1>::ResetLane(uint32_t lane) noexcept
+{
+    ResetCoreLane(static_cast<int>(lane));
+    mPreShelf.ResetLane(static_cast<int>(lane));
+    mPostShelf.ResetLane(static_cast<int>(lane));
+    mDrivePrev[lane] = 0.0;
+}
+
+float TolvanVCFVec<1>::StartValueFor(float cutoffHz, float resonance) const noexcept
+{
+    // Dispersion can carry both inputs outside the table's axes.
+    const float kn = mParams[kCutoff].mRange.MapInverse(cutoffHz);
+    return mStartValueTable.Interpolate(Clamp(kn, 0.0f, 1.0f), Clamp(resonance, 0.0f, 1.0f));
+}
+
+float TolvanVCFVec<1>::LaneStartValue(float kMod, float resMod, uint32_t lane) noexcept
+{
+    ModuleParam& cutoff = mParams[kCutoff];
+    ModuleParam& resonance = mParams[kResonance];
+    const float k = cutoff.NormalizedToPlain(Clamp(cutoff.GetNormalized() + kMod, 0.0f, 1.0f)) * mCutoffDispersion[lane];
+    const float r =
+        resonance.NormalizedToPlain(Clamp(resonance.GetNormalized() + resMod, 0.0f, 1.0f)) * mResonanceDispersion[lane];
+    return StartValueFor(k, r);
+}
+
+bool TolvanVCFVec<1>::UpdateParameters(ProcessContext& context)
+{
+    const uint32_t n = context.mNumSamples;
+
+    mNumActiveLanes = 0;
+    mNumInactiveLanes = 0;
+    for (uint32_t lane = 0; lane < kLaneCount; ++lane)
+    {
+        if (HasInput(context, kAudioInput + lane))
+            mActiveLanes[mNumActiveLanes++] = lane;
+        else
+            mInactiveLanes[mNumInactiveLanes++] = lane;
+    }
+
+    // Dispersion. Any lane's own setting counts as a change, not only lane 0's.
+    auto anyLaneChanged = [this](uint32_t first) {
+        return IsParamChanged(first) || IsParamChanged(first + 1) || IsParamChanged(first + 2) ||
+               IsParamChanged(first + 3);
+    };
+    if (anyLaneChanged(kDispConfCutoff0) || IsParamChanged(kDispCutoffAmount))
+        for (uint32_t lane = 0; lane < kLaneCount; ++lane)
+            mCutoffDispersion[lane] = 1.0f + 0.25f * GetPlainValue(kDispCutoffAmount) * GetPlainValue(kDispConfCutoff0 + lane);
+    if (anyLaneChanged(kDispConfResonance0) || IsParamChanged(kDispResonanceAmount))
+        for (uint32_t lane = 0; lane < kLaneCount; ++lane)
+            mResonanceDispersion[lane] =
+                1.0f + 0.5f * GetPlainValue(kDispResonanceAmount) * GetPlainValue(kDispConfResonance0 + lane);
+    if (anyLaneChanged(kDispConfDrive0) || IsParamChanged(kDispDriveAmount) || IsParamChanged(kDispDriveTrim))
+        for (uint32_t lane = 0; lane < kLaneCount; ++lane)
+            mRailOffset[lane] = Clamp(5.0f * GetPlainValue(kDispDriveAmount) * GetPlainValue(kDispConfDrive0 + lane) -
+                                          GetPlainValue(kDispDriveTrim),
+                                      -5.0f, 5.0f);
+
+    for (uint32_t a = 0; a < mNumActiveLanes; ++a)
+    {
+        const uint32_t lane = mActiveLanes[a];
+        if (!mLaneNeedsInit[lane])
+            continue;
+        const float r = mParams[kResonance].GetModulatedValue(context, kResonanceModInput + lane) *
+                        mResonanceDispersion[lane];
+        const float k = mParams[kCutoff].GetModulatedValue(context, kCutoffModInput + lane) * mCutoffDispersion[lane];
+        mIntegrator1[lane] = StartValueFor(k, r);
+        mDriveSmoother[lane].Reset(DbToDrive(mParams[kOverdrive].GetModulatedValue(context, kOverdriveModInput + lane)));
+        mDriveSmoother[lane].RenderBlock(mDriveBuffer[lane], n);
+        mResonanceSmoother[lane].Reset(r);
+        mMixSmoother[lane].Reset(mParams[kMix].GetModulatedValue(context, kMixModInput + lane));
+        mDriveChanged[lane] = true;
+    }
+
+    if (IsParamChanged(kFilterType))
+        mBandPass = mParams[kFilterType].GetNormalized() > 0.5f;
+
+    for (uint32_t a = 0; a < mNumActiveLanes; ++a)
+    {
+        const uint32_t lane = mActiveLanes[a];
+        Norvane::dsp::SmootherLPF& drive = mDriveSmoother[lane];
+        drive.SetTarget(DbToDrive(mParams[kOverdrive].GetModulatedValue(context, kOverdriveModInput + lane)));
+        if (drive.GetTarget() != drive.GetCurrent())
+        {
+            drive.RenderBlock(mDriveBuffer[lane], n);
+            mDriveChanged[lane] = true;
+        }
+    }
+
+    for (uint32_t lane = 0; lane < kLaneCount; ++lane)
+    {
+        if (!mDriveChanged[lane])
+            continue;
+        for (uint32_t i = 0; i < n; ++i)
+            mMakeupBuffer[lane][i] = MakeUpGain(mDriveBuffer[lane][i]);
+        mDriveChanged[lane] = false;
+    }
+
+    for (bool& needsInit : mLaneNeedsInit)
+        needsInit = false;
+    return true;
+}
+
+void TolvanVCFVec<1>::RenderLaneControls(const ProcessContext& context, uint32_t lane)
+{
+    const uint32_t n = context.mNumSamples;
+    const float fs = mSampleRate;
+
+    const float amount = mParams[kModAmount].GetModulatedValue(context, kModAmountModInput + lane);
+    const int source = static_cast<int>(GetPlainValue(kModSource));
+    switch (source)
+    {
+    case 0:
+        mModBase[lane] = kLfoInput;
+        mModDepth[lane] = 3.0672f * amount;
+        break;
+    case 1:
+        mModBase[lane] = kEnv1Input;
+        mModDepth[lane] = 10.8f * amount;
+        break;
+    case 2:
+        mModBase[lane] = kEnv2Input;
+        mModDepth[lane] = 10.8f * amount;
+        break;
+    default:
+        mModDepth[lane] = 0.0f;
+        break;
+    }
+
+    const float keyboardAmount = mParams[kKeyboardAmount].GetModulatedValue(context, kKeyboardAmountModInput + lane);
+    const float key = HasInput(context, kKeyTrackInput + lane)
+                          ? Clamp(context.mInputs[kKeyTrackInput + lane][0], -1.0f, 1.0f)
+                          : 0.0f;
+    const float keyFactor = std::exp2(5.0f * key * keyboardAmount);
+
+    const float fc0 = Clamp(mParams[kCutoff].GetModulatedValue(context, kCutoffModInput + lane) * keyFactor *
+                                mCutoffDispersion[lane],
+                            kMinCutoff, kMaxCutoff);
+    const float v = kCutoffToV * FastLog2(fc0 / kCutoffCentre);
+
+    float* cutoff = mCutoffBuffer[lane];
+    const uint32_t modInput = mModBase[lane] + lane;
+    if (source != 3 && Norvane::dsp::ModuleParam::IsInputModulated(context, modInput))
+    {
+        // fc = fc0 e^(depth m / 1.95464301), per sample.
+        const float* modulation = context.mInputs[modInput];
+        const float depth = mModDepth[lane];
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            const float fc = Clamp(kCutoffCentre * FastPow2((depth * modulation[i] - v) * 1.44269502f / kModExponentScale),
+                                   kMinCutoff, kMaxCutoff);
+            cutoff[i] = fc * kCutoffToGain / fs;
+        }
+    }
+    else
+    {
+        const float fc = Clamp(kCutoffCentre * FastExpE(kVToExponent * v), kMinCutoff, kMaxCutoff);
+        const float g = fc * kCutoffToGain / fs;
+        for (uint32_t i = 0; i < n; ++i)
+            cutoff[i] = g;
+    }
+
+    // Resonance falls slightly at high cutoffs, from the block's first cutoff (in Hz).
+    const double firstCutoffHz = static_cast<double>(cutoff[0]) * 0.015956587 * static_cast<double>(fs);
+    const double compensation =
+        firstCutoffHz > 2000.0
+            ? ((7.5202022e-10 - 3.5858584e-14 * firstCutoffHz) * firstCutoffHz - 6.5080799e-06) * firstCutoffHz + 1.01029396
+            : 1.0;
+    Norvane::dsp::SmootherLPF& resonance = mResonanceSmoother[lane];
+    resonance.SetTarget(static_cast<float>(mParams[kResonance].GetModulatedValue(context, kResonanceModInput + lane) *
+                                           compensation * mResonanceDispersion[lane]));
+    mResonance[lane] = resonance.Next();
+
+    const float mix = mParams[kMix].GetModulatedValue(context, kMixModInput + lane);
+    Norvane::dsp::SmootherInterpLPF& mixSmoother = mMixSmoother[lane];
+    if (static_cast<double>(mix) != mixSmoother.mRampValue)
+        mixSmoother.SetTarget(mix);
+    mixSmoother.RenderBlock(mMixBuffer[lane], n);
+}
+
+void TolvanVCFVec<1>::RenderOutputSection(uint32_t lane, float* output, uint32_t n) noexcept
+{
+    float* buffer = mLaneBuffer[lane];
+    mPreShelf.Process(static_cast<int>(lane), buffer, buffer, n);
+    const float* drive = mDriveBuffer[lane];
+    const float* makeUp = mMakeupBuffer[lane];
+    double previous = mDrivePrev[lane];
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        // First-order antiderivative anti-aliasing of tanh: the mean of tanh over the step from the
+        // previous input, ln cosh being tanh's antiderivative.
+        const double a = static_cast<double>(drive[i] * buffer[i]);
+        const double d = a - previous;
+        const double y = std::fabs(d) > 1e-5 ? std::log(std::cosh(a) / std::cosh(previous)) / d
+                                             : std::tanh((a + previous) * 0.5);
+        previous = a;
+        buffer[i] = static_cast<float>(makeUp[i] * y);
+    }
+    mDrivePrev[lane] = previous;
+    if (output != nullptr)
+        mPostShelf.Process(static_cast<int>(lane), buffer, output, n);
+}
+
+bool TolvanVCFVec<1>::Process(ProcessContext& context)
+{
+    const uint32_t n = context.mNumSamples;
+
+    // Inputs with a noise floor of +-0.001 (one draw per sample and active lane).
+    for (uint32_t a = 0; a < mNumActiveLanes; ++a)
+    {
+        const uint32_t lane = mActiveLanes[a];
+        const float* input = context.mInputs[kAudioInput + lane];
+        float* buffer = mLaneBuffer[lane];
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            const uint32_t s = Norvane::dsp::XorshiftNext(mRandomState);
+            buffer[i] = input[i] + 0.001f * (static_cast<float>(s) * 4.65661287e-10f - 1.0f);
+        }
+    }
+    const bool anyActive = mNumActiveLanes > 0;
+    const uint32_t firstActive = anyActive ? mActiveLanes[0] : 0;
+    if (anyActive)
+        for (uint32_t b = 0; b < mNumInactiveLanes; ++b)
+            std::memcpy(mLaneBuffer[mInactiveLanes[b]], mLaneBuffer[firstActive], n * sizeof(float));
+
+    for (uint32_t a = 0; a < mNumActiveLanes; ++a)
+        RenderLaneControls(context, mActiveLanes[a]);
+    if (anyActive)
+        for (uint32_t b = 0; b < mNumInactiveLanes; ++b)
+        {
+            const uint32_t lane = mInactiveLanes[b];
+            std::memcpy(mCutoffBuffer[lane], mCutoffBuffer[firstActive], n * sizeof(float));
+            mResonance[lane] = mResonance[firstActive];
+        }
+
+    UpdateBlockCoefficients(mResonance);
+    alignas(16) float x[kLaneCount];
+    alignas(16) float g[kLaneCount];
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        for (int lane = 0; lane < kLaneCount; ++lane)
+        {
+            x[lane] = mLaneBuffer[lane][i];
+            g[lane] = mCutoffBuffer[lane][i];
+        }
+        Step(x, g);
+        for (int lane = 0; lane < kLaneCount; ++lane)
+        {
+            const float mix = mMixBuffer[lane][i];
+            mLaneBuffer[lane][i] = mBandPass ? mBandNode[lane] : mix * mHighNode[lane] + (1.0f - mix) * mLowNode[lane];
+        }
+    }
+
+    for (uint32_t a = 0; a < mNumActiveLanes; ++a)
+    {
+        const uint32_t lane = mActiveLanes[a];
+        RenderOutputSection(lane, OutputOf(context, lane), n);
+    }
+    if (anyActive)
+    {
+        const float* firstOutput = OutputOf(context, firstActive);
+        for (uint32_t b = 0; b < mNumInactiveLanes; ++b)
+        {
+            float* output = OutputOf(context, mInactiveLanes[b]);
+            if (output != nullptr && firstOutput != nullptr)
+                std::memcpy(output, firstOutput, n * sizeof(float));
+        }
+    }
+    return true;
+}
+
+} // namespace Norvane::Processor

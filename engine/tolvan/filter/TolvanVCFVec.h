@@ -1,0 +1,171 @@
+// TolvanVCFVec<1>: the voice filter of the Tolvan voice, four voices per instance (one per lane).
+//
+// Around the circuit solver (TolvanVCFCore) this unit adds the parameters, the lanes, cutoff
+// modulation from one selectable voice source (LFO, "Env1", "Env2"), keyboard tracking, per-lane
+// dispersion of cutoff, resonance and rail, the start values of the first integrator, the two
+// buffer tables and the output section: a -6 dB low shelf at 310 Hz, tanh overdrive with
+// first-order antiderivative anti-aliasing and a make-up gain, and a +6 dB shelf.
+//
+// Output: "FiltType" 0 crossfades low-pass (Mix 0) to high-pass (Mix 1); "FiltType" 1 gives the
+// band-pass node, clamped to +-15.
+//
+// Lanes: lane l is active in a block when audio input l is connected (not null). Inactive lanes
+// still run through the solver on a copy of the first active lane's input, cutoff and resonance,
+// and their outputs are copies of that lane's output.
+//
+// Buffer tables: the constructor looks "tables/jfetbuffer_J0.bin" and "tables/jfetbuffer_J1.bin"
+// up through the resource search list (Norvane::Resources::FindFile, which logs
+// "[CONF] File not found ..." when a file is absent). A missing, empty or malformed file is never
+// indexed: the error is logged in "audio_engine" and that buffer becomes a straight line through
+// its rest operating point (LinearBufferTable), so the filter still plays, without the buffer's
+// curvature.
+//
+// Threading and real time: construction loads files and allocates; Init allocates the work
+// buffers; Reset, UpdateParameters, Process, LaneStartValue and ResetLane are audio-thread
+// operations that do not allocate, lock or throw.
+#pragma once
+
+#include "engine/dsp/AllocateBlockBuffers.h"
+#include "engine/dsp/SmootherInterpLPF.h"
+#include "engine/dsp/SmootherLPF.h"
+#include "engine/dsp/UnitModule.h"
+#include "engine/tolvan/filter/InterpND.h"
+#include "engine/tolvan/filter/LaneConstruction.h"
+#include "engine/tolvan/filter/TolvanVCFCore.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace Norvane::Processor {
+
+template <int Variant>
+class TolvanVCFVec;
+
+template <>
+class TolvanVCFVec<1> : public Norvane::dsp::UnitModule, public TolvanVCFCore
+{
+public:
+    static constexpr uint32_t kNumParams = 24;
+    static constexpr uint32_t kNumInputs = 44;
+    static constexpr uint32_t kNumOutputs = 4;
+
+    enum Param : uint32_t
+    {
+        kCutoff = 0,          ///< "K", 8..14000 Hz
+        kResonance,           ///< "Res"
+        kMix,                 ///< "Mix"
+        kFilterType,          ///< "FiltType"
+        kModSource,           ///< "ModSource": 0 LFO, 1 "Env1", 2 "Env2", 3 none
+        kModAmount,           ///< "ModAmount"
+        kOverdrive,           ///< "Overdrive", dB
+        kKeyboardAmount,      ///< "KeyboardAmount"
+        kDispDriveTrim,       ///< "Disp_FilterDriveTrim"
+        kDispCutoffAmount,    ///< "Disp_KAmt"
+        kDispResonanceAmount, ///< "Disp_ResAmt"
+        kDispDriveAmount,     ///< "Disp_FilterDriveAmt"
+        kDispConfCutoff0 = 12,    ///< "Disp_ConfK0" .. "Disp_ConfK3"
+        kDispConfResonance0 = 16, ///< "Disp_ConfRes0" .. "Disp_ConfRes3"
+        kDispConfDrive0 = 20,     ///< "Disp_ConfFilterDrive0" .. "Disp_ConfFilterDrive3"
+    };
+
+    /// First input of each group of four (lane l at base + l).
+    enum InputBase : uint32_t
+    {
+        kAudioInput = 0,
+        kCutoffModInput = 4,
+        kResonanceModInput = 8,
+        kMixModInput = 12,
+        kModAmountModInput = 16,
+        kLfoInput = 20,
+        kEnv1Input = 24,
+        kEnv2Input = 28,
+        kKeyboardAmountModInput = 32,
+        kKeyTrackInput = 36,
+        kOverdriveModInput = 40,
+    };
+
+    static constexpr const char* kTableJ0Name = "tables/jfetbuffer_J0.bin";
+    static constexpr const char* kTableJ1Name = "tables/jfetbuffer_J1.bin";
+
+    /// Builds the parameters, seeds the noise floor's generator, fills the start-value table and
+    /// loads the two buffer tables through the resource search list.
+    explicit TolvanVCFVec(std::string name);
+
+    void Init(float sampleRate, int blockSize) override;
+    void Reset(bool full) override;
+    bool UpdateParameters(Norvane::dsp::ProcessContext& context) override;
+    bool Process(Norvane::dsp::ProcessContext& context) override;
+
+    /// Start value of the first integrator for a lane whose voice starts with the modulation kMod of
+    /// "K" and resMod of "Res" (normalised), from the start-value table.
+    float LaneStartValue(float kMod, float resMod, uint32_t lane) noexcept;
+    /// The filter-lane part of a voice start: the lane's second integrator back to rest, its
+    /// candidates, resonance-path state, shelf states and previous drive input cleared.
+    void ResetLane(uint32_t lane) noexcept;
+
+    /// Looks a table file up through the resource search list and loads it. False (with the error
+    /// logged) when it is missing, unreadable or malformed; the table is then not valid.
+    static bool LoadBufferTable(Norvane::dsp::LinInterp1D<float>& table, const std::string& relativePath);
+    /// The fallback of a buffer: the straight line of slope `slope` through (restInput, restOutput)
+    /// over -16..16 V, as table values (volts / scale).
+    static Norvane::dsp::LinInterp1D<float> LinearBufferTable(float restInput, float restOutput, float slope, float scale);
+    /// Replaces the buffer tables (tests use synthetic ones); both must be valid.
+    void SetBufferTablesForTest(const Norvane::dsp::LinInterp1D<float>& j0, const Norvane::dsp::LinInterp1D<float>& j1)
+    {
+        SetBufferTables(j0, j1);
+    }
+    /// True when both buffer tables came from their files.
+    bool HasBufferTablesFromFiles() const noexcept { return mTablesFromFiles; }
+
+    /// The drive section's make-up: MakeUpGain.
+    static float MakeUp(float drive) noexcept { return MakeUpGain(drive); }
+
+    // ---- per-block state (4 lanes) ----
+    uint32_t mActiveLanes[kLaneCount] = {};
+    uint32_t mNumActiveLanes = 0;
+    uint32_t mInactiveLanes[kLaneCount] = {};
+    uint32_t mNumInactiveLanes = 0;
+
+    float* mLaneBuffer[kLaneCount] = {};    ///< input, then filter output, then drive output
+    float* mCutoffBuffer[kLaneCount] = {};  ///< integrator gain g per sample
+    float* mMixBuffer[kLaneCount] = {};
+    float* mDriveBuffer[kLaneCount] = {};   ///< linear drive gain per sample
+    float* mMakeupBuffer[kLaneCount] = {};
+
+    float mCutoffDispersion[kLaneCount] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float mResonanceDispersion[kLaneCount] = {1.0f, 1.0f, 1.0f, 1.0f};
+    alignas(16) float mResonance[kLaneCount] = {};
+    LaneInt4 mModBase = MakeLaneConstant(kLfoInput);
+    float mModDepth[kLaneCount] = {};
+    bool mBandPass = false;
+    uint32_t mRandomState = 1;
+
+    Norvane::dsp::LinInterp2D<float> mStartValueTable;
+    TolvanLowShelf mPreShelf;   ///< -6 dB at 310 Hz
+    TolvanLowShelf mPostShelf;  ///< +6 dB at 310 Hz
+    double mDrivePrev[kLaneCount] = {};
+
+    std::array<Norvane::dsp::SmootherLPF, kLaneCount> mDriveSmoother = MakeSmootherBank<Norvane::dsp::SmootherLPF>(0.01);
+    std::array<Norvane::dsp::SmootherLPF, kLaneCount> mResonanceSmoother =
+        MakeSmootherBank<Norvane::dsp::SmootherLPF>(0.05);
+    std::array<Norvane::dsp::SmootherInterpLPF, kLaneCount> mMixSmoother =
+        MakeSmootherBank<Norvane::dsp::SmootherInterpLPF>(0.05);
+    bool mLaneNeedsInit[kLaneCount] = {true, true, true, true};
+    bool mDriveChanged[kLaneCount] = {true, true, true, true};
+
+private:
+    static std::vector<Norvane::dsp::ModuleParam> MakeParams();
+    void FillStartValueTable();
+    void LoadTables();
+    void RenderLaneControls(const Norvane::dsp::ProcessContext& context, uint32_t lane);
+    void RenderOutputSection(uint32_t lane, float* output, uint32_t n) noexcept;
+    /// The start value for a cutoff k (Hz, dispersion applied) and resonance r.
+    float StartValueFor(float cutoffHz, float resonance) const noexcept;
+
+    Norvane::dsp::BlockBufferArray mBufferArray;
+    uint32_t mBlockSize = 0;
+    bool mTablesFromFiles = false;
+};
+
+} // namespace Norvane::Processor
