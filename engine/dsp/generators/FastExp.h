@@ -5,7 +5,7 @@
 // y = scale × x it evaluates 2^y as (y + 121.274055 + 27.728024 / (4.8425255 − z) − 1.4901291 z) × 2^23
 // read as the bits of a float, z being the fractional part of y. The scale picks the base:
 // log2(e) for e^x, log2(10) / 20 for decibels, 10 × log2(e) for the LFO's fade curve.
-// FastExp(0) is exactly 1. Relative error is about 1e-5; inputs below -126 / scale give 2^-126.
+// FastExp(0) is exactly 1. Relative error is about 1e-4; y is limited to [-126, 127].
 //
 // Real time: pure functions, no allocation, never throw. Any thread.
 #pragma once
@@ -23,6 +23,9 @@ inline float FastPow2Scaled(float x, float scale) noexcept
     float p = scale * x;
     if (p < -126.0f)
         p = -126.0f;
+    if (p > 127.0f)
+        p = 127.0f; // keeps the bit pattern out of the sign bit
+
     float z = p - static_cast<float>(static_cast<int32_t>(p));
     if (x < 0.0f)
         z += 1.0f;
