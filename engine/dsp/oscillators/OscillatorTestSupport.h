@@ -85,6 +85,22 @@ private:
     uint32_t mBlockSize;
 };
 
+inline double RmsLevel(const float* x, std::size_t n)
+{
+    double sum = 0.0;
+    for (std::size_t k = 0; k < n; ++k)
+        sum += static_cast<double>(x[k]) * x[k];
+    return n == 0 ? 0.0 : std::sqrt(sum / static_cast<double>(n));
+}
+
+inline double PeakLevel(const float* x, std::size_t n)
+{
+    double peak = 0.0;
+    for (std::size_t k = 0; k < n; ++k)
+        peak = std::fmax(peak, std::fabs(static_cast<double>(x[k])));
+    return peak;
+}
+
 /// A trivial (aliasing) saw 2 x phase - 1 of the given frequency, phase starting at 0.
 inline std::vector<float> NaiveSaw(double frequencyHz, double sampleRate, std::size_t count, float amplitude = 1.0f)
 {
