@@ -128,6 +128,11 @@ float Resampler::RunCascade(float v, std::vector<SectionState>& state) const noe
 
 void Resampler::Upsample(const float* in, float* out, uint32_t n) noexcept
 {
+    if (mKind != kKindFIR)
+    {
+        UpsampleChunk(in, out, n);
+        return;
+    }
     while (n > 0)
     {
         const uint32_t chunk = std::min(n, mCapacity);
@@ -140,6 +145,11 @@ void Resampler::Upsample(const float* in, float* out, uint32_t n) noexcept
 
 void Resampler::Downsample(const float* in, float* out, uint32_t n) noexcept
 {
+    if (mKind != kKindFIR)
+    {
+        DownsampleChunk(in, out, n);
+        return;
+    }
     while (n > 0)
     {
         const uint32_t chunk = std::min(n, mCapacity);

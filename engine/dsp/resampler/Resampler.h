@@ -11,7 +11,8 @@
 //
 // One resampler serves one channel in both directions (separate states). The factor is fixed at
 // construction (at most 32; a larger factor is built as 32); to change it, build a new one.
-// Capacity is the largest base-rate block a call passes; longer calls are split internally.
+// Capacity is the largest base-rate block a call passes; longer calls are split internally (the
+// FIR kind's histories are sized by it; the IIR kind needs no buffers).
 //
 // Threading and real time: construction, ConfigureFir and copies allocate (Prepare time);
 // Reset, Upsample and Downsample allocate nothing, take no lock and never throw.
@@ -82,7 +83,7 @@ private:
     std::vector<SectionState> mUpState;
     std::vector<SectionState> mDownState;
     uint32_t mSectionCount = 0;
-    uint32_t mCapacity = 0;  ///< base-rate samples per internal chunk
+    uint32_t mCapacity = 0;  ///< base-rate samples per internal chunk (FIR kind)
 
     // Polyphase interpolator: L sub-filters of mPhaseLength taps each, every one stored reversed
     // (oldest sample first) so that a phase is one dot product with the history window.

@@ -1,0 +1,310 @@
+#include "engine/voices/ModuleUpsamplerContainer.h"
+
+#include "engine/dsp/ModuleParam.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace Norvane::dsp {
+
+namespace {
+
+/// The earliest enabled connection of index's chain of equivalents, or -1 when none is enabled.
+template <typename ConnectionList>
+int32_t EarliestEnabledEquivalent(const ConnectionList& list, std::size_t index) noexcept
+{
+    int32_t found = Connection::kNoEquivalent;
+    for (int32_t e = list[index].mEquivalent; e != Connection::kNoEquivalent; e = list[static_cast<std::size_t>(e)].mEquivalent)
+        if (list[static_cast<std::size_t>(e)].mEnabled)
+            found = e;
+    return found;
+}
+
+template <typename ConnectionList>
+void LinkList(ConnectionList& list) noexcept
+{
+    for (std::size_t k = 1; k < list.size(); ++k)
+    {
+        for (std::size_t earlier = k; earlier-- > 0;)
+        {
+            if (list[k].IsEquivalentTo(list[earlier]))
+            {
+                list[k].mEquivalent = static_cast<int32_t>(earlier);
+                break;
+            }
+        }
+    }
+}
+
+} // namespace
+
+uint32_t ModuleUpsamplerContainerBase::EffectiveFactor(uint32_t requested, bool adapt, float sampleRate) noexcept
+{
+    uint32_t factor = requested;
+    if (adapt)
+    {
+        if (sampleRate >= 352800.0f)
+            factor /= 8;
+        else if (sampleRate >= 176400.0f)
+            factor /= 4;
+        else if (sampleRate >= 88200.0f)
+            factor /= 2;
+    }
+    return std::max<uint32_t>(factor, 1);
+}
+
+uint32_t ModuleUpsamplerContainerBase::LayoutChannelBuffer(uint32_t n, BlockBufferArray& buffer,
+                                                           std::vector<float*>& pointers)
+{
+    const uint32_t channels = static_cast<uint32_t>(pointers.size());
+    const std::size_t stride = static_cast<std::size_t>(BlockSliceLength(static_cast<int>(n)));
+    const std::size_t oldSize = buffer.size();
+    buffer.clear();
+    buffer.resize(channels * stride, 0.0f);
+    if (buffer.size() < oldSize)
+        buffer.shrink_to_fit();
+    for (uint32_t c = 0; c < channels; ++c)
+        pointers[c] = buffer.data() + c * stride;
+    return channels;
+}
+
+void ModuleUpsamplerContainerBase::AddMember(uint32_t numInputs, uint32_t numOutputs)
+{
+    MemberInfo info;
+    info.mChildInputs.assign(numInputs, nullptr);
+    info.mChildOutputs.assign(numOutputs, nullptr);
+    mMembers.push_back(std::move(info));
+    mInternalConnections.emplace_back();
+}
+
+uint32_t ModuleUpsamplerContainerBase::AddInputConnection(uint32_t containerInput, uint32_t member, uint32_t memberInput)
+{
+    mInputConnections.emplace_back(containerInput, member, memberInput, &mDesigns);
+    return static_cast<uint32_t>(mInputConnections.size() - 1);
+}
+
+uint32_t ModuleUpsamplerContainerBase::AddInternalConnection(uint32_t sourceMember, uint32_t sourceOutput,
+                                                             uint32_t destinationMember, uint32_t destinationInput,
+                                                             int32_t kind)
+{
+    std::vector<InternalConnection>& list = mInternalConnections.at(sourceMember);
+    list.emplace_back(sourceMember, sourceOutput, destinationMember, destinationInput, kind, &mDesigns);
+    mInternalIndex.emplace_back(sourceMember, static_cast<uint32_t>(list.size() - 1));
+    return static_cast<uint32_t>(mInternalIndex.size() - 1);
+}
+
+uint32_t ModuleUpsamplerContainerBase::AddOutputConnection(uint32_t member, uint32_t memberOutput,
+                                                           uint32_t containerOutput, int32_t kind)
+{
+    mOutputConnections.emplace_back(member, memberOutput, containerOutput, kind, &mDesigns);
+    return static_cast<uint32_t>(mOutputConnections.size() - 1);
+}
+
+void ModuleUpsamplerContainerBase::SetMemberFactor(uint32_t member, uint32_t requestedFactor, bool adapt)
+{
+    MemberInfo& info = mMembers.at(member);
+    info.mRequestedFactor = requestedFactor;
+    info.mAdaptFactor = adapt;
+}
+
+void ModuleUpsamplerContainerBase::SetProcessHook(uint32_t member, ProcessHook hook)
+{
+    mMembers.at(member).mProcessHook = std::move(hook);
+}
+
+void ModuleUpsamplerContainerBase::EnableInputConnection(uint32_t index, bool enabled) noexcept
+{
+    if (index >= mInputConnections.size())
+        return;
+    InputConnection& connection = mInputConnections[index];
+    if (enabled)
+        connection.ResetState();
+    connection.mEnabled = enabled;
+}
+
+void ModuleUpsamplerContainerBase::EnableOutputConnection(uint32_t index, bool enabled) noexcept
+{
+    if (index >= mOutputConnections.size())
+        return;
+    OutputConnection& connection = mOutputConnections[index];
+    if (enabled)
+        connection.ResetState();
+    connection.mEnabled = enabled;
+}
+
+void ModuleUpsamplerContainerBase::EnableInternalConnection(uint32_t index, bool enabled) noexcept
+{
+    if (index >= mInternalIndex.size())
+        return;
+    const auto [member, position] = mInternalIndex[index];
+    InternalConnection& connection = mInternalConnections[member][position];
+    MemberInfo& destination = mMembers[connection.mDestinationMember];
+    if (connection.mDestinationInput >= destination.mChildInputs.size())
+        return;
+    if (enabled)
+        connection.ResetState();
+    connection.mEnabled = enabled;
+    destination.mChildInputs[connection.mDestinationInput] = enabled ? connection.Samples() : nullptr;
+}
+
+void ModuleUpsamplerContainerBase::AllocateMemberBuffers(uint32_t blockSize)
+{
+    for (MemberInfo& info : mMembers)
+    {
+        std::fill(info.mChildInputs.begin(), info.mChildInputs.end(), nullptr);
+        LayoutChannelBuffer(info.mFactor * blockSize, info.mOutputBuffer, info.mChildOutputs);
+    }
+}
+
+void ModuleUpsamplerContainerBase::PrepareConnections(uint32_t blockSize)
+{
+    const auto factorOf = [this](uint32_t member) { return member < mMembers.size() ? mMembers[member].mFactor : 1u; };
+    for (InputConnection& connection : mInputConnections)
+        connection.Prepare(factorOf(connection.mMember), blockSize);
+    for (OutputConnection& connection : mOutputConnections)
+        connection.Prepare(factorOf(connection.mMember), blockSize);
+    for (std::vector<InternalConnection>& list : mInternalConnections)
+    {
+        for (InternalConnection& connection : list)
+        {
+            connection.Prepare(factorOf(connection.mSourceMember), factorOf(connection.mDestinationMember), blockSize);
+            if (connection.mDestinationMember >= mMembers.size())
+                continue;
+            std::vector<float*>& inputs = mMembers[connection.mDestinationMember].mChildInputs;
+            if (connection.mDestinationInput < inputs.size())
+                inputs[connection.mDestinationInput] = connection.mEnabled ? connection.Samples() : nullptr;
+        }
+    }
+    LinkEquivalentConnections();
+}
+
+void ModuleUpsamplerContainerBase::LinkEquivalentConnections()
+{
+    LinkList(mInputConnections);
+    LinkList(mOutputConnections);
+    for (std::vector<InternalConnection>& list : mInternalConnections)
+        LinkList(list);
+}
+
+void ModuleUpsamplerContainerBase::ResetConnections() noexcept
+{
+    for (InputConnection& connection : mInputConnections)
+        connection.ResetState();
+    for (OutputConnection& connection : mOutputConnections)
+        connection.ResetState();
+    for (std::vector<InternalConnection>& list : mInternalConnections)
+    {
+        for (InternalConnection& connection : list)
+        {
+            connection.ResetState();
+            std::fill(connection.mBuffer.begin(), connection.mBuffer.end(), 0.0f);
+        }
+    }
+}
+
+ProcessContext ModuleUpsamplerContainerBase::MemberContext(const ProcessContext& context, uint32_t member,
+                                                            uint32_t blockSize) noexcept
+{
+    MemberInfo& info = mMembers[member];
+    ProcessContext memberContext = context;
+    memberContext.mInputs = info.mChildInputs.data();
+    memberContext.mNumInputs = static_cast<uint32_t>(info.mChildInputs.size());
+    memberContext.mOutputs = info.mChildOutputs.data();
+    memberContext.mNumOutputs = static_cast<uint32_t>(info.mChildOutputs.size());
+    memberContext.mNumSamples = info.mFactor * blockSize;
+    return memberContext;
+}
+
+void ModuleUpsamplerContainerBase::ProcessInputConnections(const ProcessContext& context, uint32_t blockSize,
+                                                           bool changed) noexcept
+{
+    for (std::size_t k = 0; k < mInputConnections.size(); ++k)
+    {
+        InputConnection& connection = mInputConnections[k];
+        if (connection.mMember >= mMembers.size())
+            continue;
+        std::vector<float*>& inputs = mMembers[connection.mMember].mChildInputs;
+        if (connection.mMemberInput >= inputs.size())
+            continue;
+        float*& destination = inputs[connection.mMemberInput];
+
+        const uint32_t source = connection.mContainerInput;
+        float* in = (context.mInputs != nullptr && source < context.mNumInputs) ? context.mInputs[source] : nullptr;
+        if (in == nullptr || !connection.mEnabled)
+        {
+            destination = nullptr;
+            continue;
+        }
+        if (connection.mFactor <= 1)
+        {
+            destination = in;
+            continue;
+        }
+        const int32_t reuse = EarliestEnabledEquivalent(mInputConnections, k);
+        if (reuse != Connection::kNoEquivalent)
+        {
+            destination = mInputConnections[static_cast<std::size_t>(reuse)].Samples();
+            continue;
+        }
+        float* buffer = connection.Samples();
+        connection.ConvertUp(in, buffer, blockSize, connection.mFactor);
+        if (connection.mCopyMarker != 0)
+            buffer[-1] = in[-1] != 0.0f ? ModuleParam::kModulationMarker : 0.0f;
+        connection.ApplyDelay(buffer, connection.mFactor * blockSize, changed);
+        destination = buffer;
+    }
+}
+
+void ModuleUpsamplerContainerBase::ProcessInternalConnections(uint32_t sourceMember, uint32_t blockSize,
+                                                              bool changed) noexcept
+{
+    std::vector<InternalConnection>& list = mInternalConnections[sourceMember];
+    const std::vector<float*>& outputs = mMembers[sourceMember].mChildOutputs;
+    for (std::size_t k = 0; k < list.size(); ++k)
+    {
+        InternalConnection& connection = list[k];
+        if (!connection.mEnabled || connection.mSourceOutput >= outputs.size())
+            continue;
+        float* buffer = connection.Samples();
+        if (buffer == nullptr)
+            continue;
+        const uint32_t length = connection.mDestinationFactor * blockSize;
+        const int32_t reuse = EarliestEnabledEquivalent(list, k);
+        if (reuse != Connection::kNoEquivalent)
+            std::memcpy(buffer, list[static_cast<std::size_t>(reuse)].Samples(), sizeof(float) * length);
+        else
+            connection.Convert(outputs[connection.mSourceOutput], blockSize);
+        connection.ApplyDelay(buffer, length, changed);
+    }
+}
+
+void ModuleUpsamplerContainerBase::ProcessOutputConnections(const ProcessContext& context, uint32_t blockSize,
+                                                            bool changed) noexcept
+{
+    const auto outputOf = [&context](uint32_t index) -> float* {
+        return (context.mOutputs != nullptr && index < context.mNumOutputs) ? context.mOutputs[index] : nullptr;
+    };
+    for (std::size_t k = 0; k < mOutputConnections.size(); ++k)
+    {
+        OutputConnection& connection = mOutputConnections[k];
+        float* out = outputOf(connection.mContainerOutput);
+        if (out == nullptr || !connection.mEnabled || connection.mMember >= mMembers.size())
+            continue;
+        const std::vector<float*>& outputs = mMembers[connection.mMember].mChildOutputs;
+        if (connection.mMemberOutput >= outputs.size())
+            continue;
+        if (connection.mCopyMarker != 0)
+            out[-1] = ModuleParam::kModulationMarker;
+
+        const int32_t reuse = EarliestEnabledEquivalent(mOutputConnections, k);
+        const float* earlier =
+            reuse != Connection::kNoEquivalent ? outputOf(mOutputConnections[static_cast<std::size_t>(reuse)].mContainerOutput) : nullptr;
+        if (earlier != nullptr)
+            std::memcpy(out, earlier, sizeof(float) * blockSize);
+        else
+            connection.ConvertDown(outputs[connection.mMemberOutput], out, blockSize, connection.mFactor);
+        connection.ApplyDelay(out, blockSize, changed);
+    }
+}
+
+} // namespace Norvane::dsp
