@@ -19,7 +19,10 @@ using Norvane::testing::ToneSpec;
 namespace {
 
 constexpr float kBed = 0.25f;               // what the instrument already rendered into the outputs
-constexpr auto kBufferingWait = std::chrono::milliseconds(300);
+// Time for a new stream's read-ahead to fill (the whole test file fits in it); rendering is also
+// paced a little so that a loaded machine's buffering thread keeps ahead.
+constexpr auto kBufferingWait = std::chrono::milliseconds(200);
+constexpr auto kBlockPace = std::chrono::microseconds(500);
 
 struct CollectedLog : CLog::Output
 {
@@ -102,6 +105,7 @@ protected:
             std::fill(left.begin(), left.end(), kBed);
             std::fill(right.begin(), right.end(), kBed);
             streamer.Process(outputs, numChannels, blockLength);
+            std::this_thread::sleep_for(kBlockPace);
             for (int i = 0; i < blockLength; ++i)
             {
                 result.left.push_back(left[static_cast<size_t>(i)] - kBed);
@@ -243,7 +247,8 @@ TEST_F(AudioStreamerTest, UnreadableDataLogsTheUrlAndStatusAndStaysSilent)
 
         EXPECT_EQ(server->RequestCount(), 1);
         EXPECT_TRUE(mLog.Contains("Cannot read audio stream from url " + url +
-                                  " | Error code: " + std::to_string(c.status) + "\n"));
+                                  " | Error code: " + std::to_string(c.status) + "\n"))
+            << ::testing::PrintToString(mLog.lines);
         const Rendered played = Render(streamer, 2, 512, 20);
         EXPECT_TRUE(Silent(played.left) && Silent(played.right));
         EXPECT_FALSE(streamer.IsPlaying());

@@ -7,6 +7,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <csignal>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -32,6 +33,8 @@ public:
 
     bool Start()
     {
+        // A client that hangs up early must fail the write, not kill the test process.
+        std::signal(SIGPIPE, SIG_IGN);
         if (!mListener.createListener(0, "127.0.0.1"))
             return false;
         mPort = mListener.getBoundPort();
@@ -91,7 +94,7 @@ private:
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
         std::string head;
-        char chunk[1024];
+        char byte = 0;
         while (head.find("\r\n\r\n") == std::string::npos)
         {
             if (threadShouldExit() || std::chrono::steady_clock::now() > deadline)
@@ -101,10 +104,11 @@ private:
                 return;
             if (ready == 0)
                 continue;
-            const int received = client.read(chunk, sizeof(chunk), false);
-            if (received <= 0)
+            // A blocking read of one byte that has arrived: it returns at once and leaves the
+            // socket blocking, so that the writes below wait for the client instead of failing.
+            if (client.read(&byte, 1, true) != 1)
                 return;
-            head.append(chunk, static_cast<size_t>(received));
+            head.push_back(byte);
         }
         ++mRequests;
 
