@@ -59,8 +59,10 @@ std::vector<float> ReferenceMix(float frequencyHz, float wave, std::size_t count
     dsp::PolyBlepPostFilter filter("f");
     for (dsp::Module* module : std::initializer_list<dsp::Module*>{&gen, &saw, &square, &filter})
         module->Prepare(kRate, kBlock);
+    // Frequency from the input, as the oscillator drives its phase generator.
     gen.SetNormalizedValue(0, 1.0f);
-    gen.SetPlainValue(1, frequencyHz);
+    gen.SetNormalizedValue(6, 1.0f);
+    gen.SetPlainValue(1, 0.0f);
     saw.SetNormalizedValue(0, 1.0f);
     saw.SetNormalizedValue(3, 1.0f);
     square.SetNormalizedValue(0, 1.0f);
@@ -73,6 +75,8 @@ std::vector<float> ReferenceMix(float frequencyHz, float wave, std::size_t count
         sawRunner.Connect(k, genRunner.Output(k));
         squareRunner.Connect(k, genRunner.Output(k));
     }
+    SignalBuffer frequency(kBlock, frequencyHz);
+    genRunner.Connect(3, frequency.data());
     SignalBuffer mixed(kBlock);
     filterRunner.Connect(0, mixed.data());
     std::vector<float> result;
@@ -129,7 +133,7 @@ TEST_F(TolvanPolyBLEPTest, MixesTheCoresAtTheFixedLevelsBeforeThePostFilter)
         float wave;
         float tolerance;
     };
-    for (const Case c : {Case{0.0f, 1e-3f}, Case{0.5f, 1e-3f}, Case{1.0f, 1e-3f}})
+    for (const Case c : {Case{0.0f, 0.0f}, Case{0.5f, 1e-5f}, Case{1.0f, 1e-5f}})
     {
         TolvanPolyBLEP osc("Osc1");
         ModuleRunner runner(TolvanPolyBLEP::kNumInputs, TolvanPolyBLEP::kNumOutputs, kBlock);
