@@ -1,4 +1,4 @@
-// Test helper: drives one Arpeggiator block by block at 44.1 kHz with 44-sample blocks, feeds it
+// Test helper: drives one arpeggiator (or the multi-arpeggiator) block by block at 44.1 kHz with 44-sample blocks, feeds it
 // MIDI notes and collects what it emits, block by block.
 #pragma once
 
@@ -26,7 +26,7 @@ struct EmittedNote
 class ArpTestHost
 {
 public:
-    explicit ArpTestHost(Arpeggiator& arp, float tempo = 120.0f) : mArp(arp), mTempo(tempo) {}
+    explicit ArpTestHost(dsp::Module& arp, float tempo = 120.0f) : mArp(arp), mTempo(tempo) {}
 
     void NoteOn(int note, int velocity = 100, int channel = 0, uint32_t offset = 0)
     {
@@ -87,7 +87,7 @@ public:
     dsp::EventList mInput;
 
 private:
-    Arpeggiator& mArp;
+    dsp::Module& mArp;
     float mTempo;
     int mBlock = 0;
 };
