@@ -120,7 +120,9 @@ void TolvanVCFVec<1>::FillStartValueTable()
 bool TolvanVCFVec<1>::LoadBufferTable(LinInterp1D<float>& table, const std::string& relativePath)
 {
     std::string folder;
-    const bool found = CSingleton<Norvane::Resources>::GetInstance()->FindFile(relativePath, folder, true);
+    Norvane::Resources* resources = CSingleton<Norvane::Resources>::GetInstance();
+    resources->EnsureSearchList();
+    const bool found = resources->FindFile(relativePath, folder, true);
     const bool loaded = table.Load(found ? folder + relativePath : std::string());
     if (loaded && table.IsValid())
         return true;
