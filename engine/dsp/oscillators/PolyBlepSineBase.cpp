@@ -103,7 +103,10 @@ bool PolyBlepSineBase<NumLanes>::Process(ProcessContext& context)
     {
         const float phi = phaseIn[i];
         const float delta = fmOn ? incrementIn[i] : incrementIn[0];
-        const float speed = std::fabs(delta);
+        // The slope step in samples carries the sign of the increment: running backwards turns
+        // the waveform's slope around, and an unsigned increment would add the ramp residual with
+        // the wrong sign (measured: backwards sync kept only half of the alias reduction).
+        const float slopeScale = delta;
         const float timeToNext = timeToNextIn != nullptr ? timeToNextIn[i] : kNoDiscontinuity;
         const float timeSince = timeSinceIn != nullptr ? timeSinceIn[i] : kNoDiscontinuity;
         if (resetIn != nullptr && resetIn[i] != 0.0f)
@@ -117,10 +120,10 @@ bool PolyBlepSineBase<NumLanes>::Process(ProcessContext& context)
             const float x = kTwoPi * (delta * timeToNext + phi);
             pendingStep = 0.5f * (std::sin(x) - restartSin);
             pendingSlope = kPi * (std::cos(x) - restartCos);
-            out[i] += pendingStep * PolyBlepResidual(timeToNext) - pendingSlope * speed * PolyBlampResidual(timeToNext);
+            out[i] += pendingStep * PolyBlepResidual(timeToNext) - pendingSlope * slopeScale * PolyBlampResidual(timeToNext);
         }
         if (timeSince < 2.0f)
-            out[i] -= lastStep * PolyBlepResidual(timeSince) + lastSlope * speed * PolyBlampResidual(timeSince);
+            out[i] -= lastStep * PolyBlepResidual(timeSince) + lastSlope * slopeScale * PolyBlampResidual(timeSince);
     }
     return true;
 }
