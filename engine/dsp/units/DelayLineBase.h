@@ -110,20 +110,18 @@ public:
     {
         if (mLength <= 0)
             return mFill;
-        int32_t index = mWrite - delay;
-        while (index < 0)
-            index += mLength;
-        while (index >= mLength)
-            index -= mLength;
-        if (index >= mUnwrittenBegin && index < mUnwrittenEnd)
-            return mFill;
-        return mData[index];
+        return Fetch(Wrap(mWrite - delay));
     }
 
     T ReadLinear(int32_t delay, T fraction) const noexcept
     {
-        const T a = SampleAt(delay);
-        const T b = SampleAt(delay + 1);
+        if (mLength <= 0)
+            return mFill;
+        // Delay d + 1 is the index just before delay d's.
+        const int32_t newer = Wrap(mWrite - delay);
+        const int32_t older = newer == 0 ? mLength - 1 : newer - 1;
+        const T a = Fetch(newer);
+        const T b = Fetch(older);
         return a + fraction * (b - a);
     }
 
@@ -145,6 +143,21 @@ public:
     int32_t GetLength() const noexcept { return mLength; }
 
 protected:
+    /// An index wrapped into [0, mLength) (mLength > 0).
+    int32_t Wrap(int32_t index) const noexcept
+    {
+        while (index < 0)
+            index += mLength;
+        while (index >= mLength)
+            index -= mLength;
+        return index;
+    }
+    /// The stored sample at an index, or the fill value inside the unwritten range.
+    T Fetch(int32_t index) const noexcept
+    {
+        return index >= mUnwrittenBegin && index < mUnwrittenEnd ? mFill : mData[index];
+    }
+
     std::vector<T, AlignedAllocator<T, 16>> mStorage;
     T* mData = nullptr;
     int32_t mLength = 0;
