@@ -12,7 +12,8 @@
 //
 // Requirements on T: constructible from its name (std::string), derived from dsp::Module, with
 // `static constexpr uint32_t kNumParams`; a T derived from dsp::UnitModule hands its parameter
-// descriptions to the cloner, other modules are described by name and value only.
+// descriptions to the cloner, a module container those of its members and its own parameters,
+// other modules are described by name and value only.
 //
 // Threading and real time: as Module. Construction allocates; parameter writes, Process and
 // ProcessVoices run on the audio thread without allocating.
@@ -218,22 +219,42 @@ private:
         return {{((void)Is, T(copyName))...}};
     }
 
-    static dsp::ModuleParam DescribeParam(T& copy, uint32_t index)
+    /// The description of parameter index of a module: a unit's own record; for a container, the
+    /// record of the member that holds the index (or the container's own record); otherwise a plain
+    /// record carrying the parameter's name and value.
+    template <typename M>
+    static dsp::ModuleParam DescribeParam(M& module, uint32_t index)
     {
-        if constexpr (std::is_base_of_v<dsp::UnitModule, T>)
+        if constexpr (std::is_base_of_v<dsp::UnitModule, M>)
         {
-            return copy.GetParam(index);
+            return module.GetParam(index);
+        }
+        else if constexpr (requires { M::kChildOffsets; M::kNumChildParams; })
+        {
+            if (index >= M::kNumChildParams)
+                return module.GetOwnParam(index - M::kNumChildParams);
+            return DescribeChildParam(module, index, std::make_index_sequence<M::kNumChildren>{});
         }
         else
         {
-            // A module without a parameter list of its own: keep its name and current value.
             char text[256];
             dsp::ParamNameBuffer buffer(text, sizeof text);
-            copy.GetParameterName(index, buffer);
+            module.GetParameterName(index, buffer);
             dsp::ModuleParam param = dsp::ModuleParam::InitNamed(std::string(buffer.View()));
-            param.WriteNormalized(copy.GetNormalizedValue(index), false);
+            param.WriteNormalized(module.GetNormalizedValue(index), false);
             return param;
         }
+    }
+
+    template <typename M, std::size_t... Is>
+    static dsp::ModuleParam DescribeChildParam(M& module, uint32_t index, std::index_sequence<Is...>)
+    {
+        dsp::ModuleParam found;
+        ((index >= M::kChildOffsets[Is] && index < M::kChildOffsets[Is + 1]
+              ? (found = DescribeParam(module.template GetChild<Is>(), index - M::kChildOffsets[Is]), true)
+              : false) ||
+         ...);
+        return found;
     }
 
     void MarkChanged(uint32_t index) noexcept
