@@ -235,5 +235,20 @@ TEST_F(TranceGateTest, ResetPeriodRestartsThePatternEveryBar)
     }
 }
 
+TEST_F(TranceGateTest, ShorteningThePatternLetsTheCurrentStepFinish)
+{
+    Pattern(8, {5});
+    SetOwn(TranceGate::kEnvelopeMode, 3.0f);
+    SetOwn(TranceGate::kEnvelopeShape, 0.99f);
+    mGate->Prepare(kRate, kBlock);
+    RenderGain(5 * kStep + kStep / 4);
+    ASSERT_NEAR(mRunner.Out(0)[kBlock - 1], 1.0f, 1e-4f);  // step 5 is playing
+    SetOwn(TranceGate::kLength, 4.0f);
+    const std::vector<float> gain = RenderGain(2 * kStep);
+    // Step 5 keeps sounding to its end; the next step wraps to (5 + 1) mod 4 = 2, which is off.
+    EXPECT_NEAR(gain[kStep / 2], 1.0f, 1e-4f);
+    EXPECT_EQ(gain[kStep + kStep / 4], 0.0f);
+}
+
 } // namespace
 } // namespace Norvane::dsp
