@@ -48,7 +48,7 @@ LFO::LFO(std::string name) : IGenerator(std::move(name), 3, 2, MakeLFOParams())
     SetPlainValue(kMode, static_cast<float>(kModeFree));
     for (SmootherLPF& smoother : mSmoothers)
         smoother.mTime = 1.0;
-    mRandom.Seed(XorShiftRandom::ClockSeed());
+    mRandom.Seed(MakeXorshiftSeed());
 }
 
 void LFO::SetRandomSeed(uint32_t seed) noexcept

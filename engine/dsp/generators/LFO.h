@@ -15,7 +15,7 @@
 
 #include "engine/dsp/SmootherLPF.h"
 #include "engine/dsp/generators/IGenerator.h"
-#include "engine/dsp/generators/XorShiftRandom.h"
+#include "engine/dsp/oscillators/XorshiftRandom.h"
 
 #include <cstdint>
 #include <string>

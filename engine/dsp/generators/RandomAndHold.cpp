@@ -53,7 +53,7 @@ RandomAndHold::RandomAndHold(std::string name) : IGenerator(std::move(name), 5, 
     ConfigureParam(kRateUnSynced, kExponentialKind, 0.0f, 50.0f, 4.0f, 0.5f, false);
     SetPlainValue(kRateUnSynced, 1.0f);
     SetPlainValue(kRateSynced, 6.0f);
-    mRandom.Seed(XorShiftRandom::ClockSeed());
+    mRandom.Seed(MakeXorshiftSeed());
 }
 
 void RandomAndHold::Init(float sampleRate, int blockSize)

@@ -14,7 +14,7 @@
 #pragma once
 
 #include "engine/dsp/generators/IGenerator.h"
-#include "engine/dsp/generators/XorShiftRandom.h"
+#include "engine/dsp/oscillators/XorshiftRandom.h"
 
 #include <cstdint>
 #include <string>

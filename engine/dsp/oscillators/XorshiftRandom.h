@@ -39,4 +39,15 @@ inline uint32_t ForceNonZeroSeed(uint32_t seed) noexcept
 /// Clock seed (system time in microseconds, truncated to 32 bits) mixed with a per-call counter.
 uint32_t MakeXorshiftSeed() noexcept;
 
+/// The same generator as an object, for units that keep it as a member.
+struct XorShiftRandom
+{
+    void Seed(uint32_t seed) noexcept { mState = ForceNonZeroSeed(seed); }
+    uint32_t Next() noexcept { return XorshiftNext(mState); }
+    /// Uniform in [0, 1).
+    float Uniform() noexcept { return XorshiftUnit(mState); }
+
+    uint32_t mState = 1;
+};
+
 } // namespace Norvane::dsp
