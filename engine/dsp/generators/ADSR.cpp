@@ -1,6 +1,6 @@
 #include "engine/dsp/generators/ADSR.h"
 
-#include "engine/dsp/generators/FastExp.h"
+#include "engine/dsp/FastMath.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,6 +1,6 @@
 #include "engine/dsp/generators/LFO.h"
 
-#include "engine/dsp/generators/FastExp.h"
+#include "engine/dsp/FastMath.h"
 #include "engine/tables/ParamNameLists.h"
 
 #include <algorithm>
@@ -227,7 +227,7 @@ bool LFO::Render(ProcessContext& context)
             {
                 // The fade ends at full level even when it completes inside the block.
                 const float t = std::min(static_cast<float>(j) * mFadeIncrement + mFadePosition, 1.0f);
-                value *= (detail::FastPow2Scaled(t, kFadeScale) - 1.0f) / mFadeNorm;
+                value *= (FastPow2(kFadeScale * t) - 1.0f) / mFadeNorm;
             }
             context.mOutputs[c][j] = value;
         }

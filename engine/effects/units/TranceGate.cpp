@@ -1,6 +1,6 @@
 #include "engine/effects/units/TranceGate.h"
 
-#include "engine/dsp/generators/FastExp.h"
+#include "engine/dsp/FastMath.h"
 #include "engine/dsp/units/DelayLineBase.h"
 
 #include <algorithm>

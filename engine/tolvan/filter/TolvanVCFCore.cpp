@@ -1,6 +1,6 @@
 #include "engine/tolvan/filter/TolvanVCFCore.h"
 
-#include "engine/tolvan/filter/FilterFastMath.h"
+#include "engine/dsp/FastMath.h"
 
 #include <cmath>
 
@@ -96,7 +96,7 @@ void TolvanVCFCore::UpdateBlockCoefficients(const float* resonance) noexcept
         mCoeffD[l] = 0.5f * kRatio57 / kCap * g - 33000.0f * kRatio57 * c - 131276.594f;
         mCoeffQ[l] = kRatio57;
         // C_D is negative for every clamped resonance, so the argument is positive.
-        mLogDrive[l] = FastLn(-(kInvNVt * mCoeffD[l]) / (kInvIs2 * mCoeffQ[l]));
+        mLogDrive[l] = dsp::FastLn(-(kInvNVt * mCoeffD[l]) / (kInvIs2 * mCoeffQ[l]));
 
         const float e = -1.0f / ra - c / 47000.0f;
         mFeedbackInputCoeff[l] = e * g / kCap * 0.5f - kRatio100 + c * kRatio33;
@@ -105,7 +105,7 @@ void TolvanVCFCore::UpdateBlockCoefficients(const float* resonance) noexcept
 
         const float a = kRailLevel + mRailOffset[l];
         mRailA[l] = a;
-        mRailTop[l] = a / (1.0f - FastPow2(-kRailSlope * a * kLog2E));
+        mRailTop[l] = a / (1.0f - dsp::FastPow2(-kRailSlope * a * kLog2E));
     }
 }
 
@@ -115,7 +115,7 @@ float TolvanVCFCore::WrightOmega(float h) noexcept
         return 0.0f;
     if (h < 8.0f)
         return ((-0.00131429313f * h + 0.0477593131f) * h + 0.36319527f) * h + 0.631318331f;
-    return h - FastLn(h);
+    return h - dsp::FastLn(h);
 }
 
 float TolvanVCFCore::Rail(float u, float a, float railTop) noexcept
@@ -126,7 +126,7 @@ float TolvanVCFCore::Rail(float u, float a, float railTop) noexcept
     if (std::fabs(x) < 0.01f)
         knee = -1.0f / kRailSlope + 0.5f * d - kRailSlope * d * d * (1.0f / 12.0f);
     else
-        knee = d / (1.0f - FastPow2(x * kLog2E));
+        knee = d / (1.0f - dsp::FastPow2(x * kLog2E));
     return knee + railTop;
 }
 

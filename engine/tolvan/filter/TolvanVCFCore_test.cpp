@@ -1,6 +1,6 @@
 #include "engine/tolvan/filter/TolvanVCFCore.h"
 
-#include "engine/tolvan/filter/FilterFastMath.h"
+#include "engine/dsp/FastMath.h"
 #include "engine/tolvan/filter/TolvanVCFVec.h"
 
 #include <gtest/gtest.h>
@@ -69,7 +69,7 @@ TEST(TolvanVCFCore, RailFollowsBelowLevelsOffAboveAndHasNoHoleAtTheKnee)
     for (const float offset : {-5.0f, 0.0f, 5.0f})
     {
         const float level = a + offset;
-        const float levelTop = level / (1.0f - FastPow2(-0.838f * level * 1.44269502f));
+        const float levelTop = level / (1.0f - Norvane::dsp::FastPow2(-0.838f * level * 1.44269502f));
         EXPECT_TRUE(std::isfinite(TolvanVCFCore::Rail(level, level, levelTop)));
     }
 }
@@ -87,15 +87,15 @@ TEST(TolvanVCFCore, WrightOmegaPieces)
 
 TEST(TolvanVCFCore, FastApproximations)
 {
-    EXPECT_EQ(FastPow2(0.0f), 1.0f);
-    EXPECT_EQ(FastExpE(0.0f), 1.0f);
-    EXPECT_NEAR(FastPow2(-1.0f), 0.5f, 0.5f * 1e-4f);
-    EXPECT_NEAR(FastPow2(10.3f), std::exp2(10.3f), std::exp2(10.3f) * 1e-4f);
-    EXPECT_GT(FastPow2(-200.0f), 0.0f);
-    EXPECT_LT(FastPow2(-200.0f), 1e-37f);
-    EXPECT_TRUE(std::isfinite(FastPow2(1000.0f)));
+    EXPECT_EQ(Norvane::dsp::FastPow2(0.0f), 1.0f);
+    EXPECT_EQ(Norvane::dsp::FastExp(0.0f), 1.0f);
+    EXPECT_NEAR(Norvane::dsp::FastPow2(-1.0f), 0.5f, 0.5f * 1e-4f);
+    EXPECT_NEAR(Norvane::dsp::FastPow2(10.3f), std::exp2(10.3f), std::exp2(10.3f) * 1e-4f);
+    EXPECT_GT(Norvane::dsp::FastPow2(-200.0f), 0.0f);
+    EXPECT_LT(Norvane::dsp::FastPow2(-200.0f), 1e-37f);
+    EXPECT_TRUE(std::isfinite(Norvane::dsp::FastPow2(1000.0f)));
     for (const float x : {1e-3f, 0.7f, 1.0f, 3.0f, 1033.84399f, 1e6f})
-        EXPECT_NEAR(FastLog2(x), std::log2(x), 2e-4f) << x;
+        EXPECT_NEAR(Norvane::dsp::FastLog2(x), std::log2(x), 2e-4f) << x;
 }
 
 TEST(TolvanVCFCore, SecantStepOnlyWhenTheFirstEstimateMisses)

@@ -3,7 +3,7 @@
 #include "basictools/log/CLog.h"
 #include "basictools/resources/Resources.h"
 #include "engine/dsp/oscillators/XorshiftRandom.h"
-#include "engine/tolvan/filter/FilterFastMath.h"
+#include "engine/dsp/FastMath.h"
 
 #include <cmath>
 #include <cstring>
@@ -326,7 +326,7 @@ void TolvanVCFVec<1>::RenderLaneControls(const ProcessContext& context, uint32_t
     const float fc0 = Clamp(mParams[kCutoff].GetModulatedValue(context, kCutoffModInput + lane) * keyFactor *
                                 mCutoffDispersion[lane],
                             kMinCutoff, kMaxCutoff);
-    const float v = kCutoffToV * FastLog2(fc0 / kCutoffCentre);
+    const float v = kCutoffToV * dsp::FastLog2(fc0 / kCutoffCentre);
 
     float* cutoff = mCutoffBuffer[lane];
     const uint32_t modInput = mModBase[lane] + lane;
@@ -337,14 +337,14 @@ void TolvanVCFVec<1>::RenderLaneControls(const ProcessContext& context, uint32_t
         const float depth = mModDepth[lane];
         for (uint32_t i = 0; i < n; ++i)
         {
-            const float fc = Clamp(kCutoffCentre * FastPow2((depth * modulation[i] - v) * 1.44269502f / kModExponentScale),
+            const float fc = Clamp(kCutoffCentre * dsp::FastPow2((depth * modulation[i] - v) * 1.44269502f / kModExponentScale),
                                    kMinCutoff, kMaxCutoff);
             cutoff[i] = fc * kCutoffToGain / fs;
         }
     }
     else
     {
-        const float fc = Clamp(kCutoffCentre * FastExpE(kVToExponent * v), kMinCutoff, kMaxCutoff);
+        const float fc = Clamp(kCutoffCentre * dsp::FastExp(kVToExponent * v), kMinCutoff, kMaxCutoff);
         const float g = fc * kCutoffToGain / fs;
         for (uint32_t i = 0; i < n; ++i)
             cutoff[i] = g;

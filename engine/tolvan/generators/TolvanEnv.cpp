@@ -1,6 +1,6 @@
 #include "engine/tolvan/generators/TolvanEnv.h"
 
-#include "engine/dsp/generators/FastExp.h"
+#include "engine/dsp/FastMath.h"
 
 #include <algorithm>
 #include <cmath>

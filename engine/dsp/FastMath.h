@@ -1,21 +1,22 @@
-// Fast single-precision logarithm and power of two of the voice filter's circuit solver.
+// The engine's fast single-precision exponential and logarithm.
 //
-// Both work on the float's bit pattern with a small rational correction of the mantissa, so the
-// solver needs no library call per sample:
+// Both work on the float's bit pattern with a small rational correction of the mantissa, so hot
+// loops (the voice filter's solver, envelopes, fades, level conversions) need no library call:
 //   FastLog2(x) = bits(x) * 2^-23 - 124.225517 - 1.4980303 m - 1.72588003 / (0.35208872 + m),
 //                 m = the mantissa of x with the exponent of 0.5 (m in [0.5, 1));
 //   FastPow2(p) = the float whose bit pattern is trunc(2^23 (p' + 121.274055
-//                 + 27.7280235 / (4.84252548 - z) - 1.49012911 z)), p' = max(p, -126),
+//                 + 27.7280235 / (4.84252548 - z) - 1.49012911 z)), p' = p clamped to [-126, 127],
 //                 z = fract(p') (+1 for negative p).
-// FastPow2(0) is exactly 1. e^x is FastPow2(1.44269502 x), ln x is 0.693147182 FastLog2(x).
+// FastPow2(0) is exactly 1. The other functions pick the base by scaling: e^x is FastPow2(log2(e) x),
+// decibels use log2(10) / 20. Relative error is about 1e-4.
 //
-// Real time: pure functions, no allocation, no exceptions.
+// Real time: pure functions, no allocation, never throw. Any thread.
 #pragma once
 
 #include <bit>
 #include <cstdint>
 
-namespace Norvane::Processor {
+namespace Norvane::dsp {
 
 /// Base-2 logarithm of a positive, finite x (about 1e-4 absolute error).
 inline float FastLog2(float x) noexcept
@@ -32,8 +33,7 @@ inline float FastLn(float x) noexcept
     return FastLog2(x) * 0.693147182f;
 }
 
-/// 2^p. Arguments below -126 give 2^-126 territory; arguments are held below 127 so that the
-/// bit pattern never overflows into the sign (the solver's arguments stay far below that).
+/// 2^p. The argument is held in [-126, 127] so that the bit pattern never reaches the sign bit.
 inline float FastPow2(float p) noexcept
 {
     float clipped = p < -126.0f ? -126.0f : p;
@@ -44,10 +44,16 @@ inline float FastPow2(float p) noexcept
     return std::bit_cast<float>(static_cast<uint32_t>(pattern));
 }
 
-/// e^x through FastPow2.
-inline float FastExpE(float x) noexcept
+/// e^x.
+inline float FastExp(float x) noexcept
 {
     return FastPow2(1.44269502f * x);
 }
 
-} // namespace Norvane::Processor
+/// 10^(dB / 20): decibels to a linear gain.
+inline float FastDbToGain(float db) noexcept
+{
+    return FastPow2(0.1660964f * db);
+}
+
+} // namespace Norvane::dsp
