@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <vector>
 
@@ -92,6 +93,22 @@ TEST(UpsamplerFactors, ChannelBuffersStartOnMultiplesOfFourFloats)
     ModuleUpsamplerContainerBase::LayoutChannelBuffer(90, buffer, pointers);
     EXPECT_EQ(buffer.size(), 8u * 92u);
     EXPECT_EQ(pointers[3], buffer.data() + 3 * 92);
+}
+
+TEST(UpsamplerFactors, AlignedBuffersGrowInFoursAndReleaseWhenEmptied)
+{
+    BlockBufferArray buffer;
+    const float* data = ResizeAlignedBuffer(5, buffer);
+    EXPECT_EQ(buffer.size(), 8u);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(data) % 16, 0u);
+    for (const float value : buffer)
+        EXPECT_EQ(value, 0.0f);
+    buffer[2] = 3.0f;
+    ResizeAlignedBuffer(8, buffer);
+    EXPECT_EQ(buffer[2], 0.0f);
+    ResizeAlignedBuffer(0, buffer);
+    EXPECT_EQ(buffer.size(), 0u);
+    EXPECT_EQ(buffer.capacity(), 0u);
 }
 
 TEST_F(UpsamplerContainerTest, MembersArePreparedAtTheirFactor)

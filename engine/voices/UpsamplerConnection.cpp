@@ -5,6 +5,17 @@
 
 namespace Norvane::dsp {
 
+float* ResizeAlignedBuffer(uint32_t m, BlockBufferArray& buffer)
+{
+    const std::size_t size = static_cast<std::size_t>(BlockSliceLength(static_cast<int>(m)));
+    const std::size_t oldSize = buffer.size();
+    buffer.clear();
+    buffer.resize(size, 0.0f);
+    if (size < oldSize && size < buffer.capacity())
+        buffer.shrink_to_fit();
+    return buffer.data();
+}
+
 ResamplerDesignStore ResamplerDesignStore::FromEngineTables() noexcept
 {
     ResamplerDesignStore store;

@@ -27,6 +27,10 @@
 
 namespace Norvane::dsp {
 
+/// Empties the buffer and resizes it to m floats rounded up to a multiple of 4 (0 stays 0), all
+/// zero; surplus capacity is released when it shrinks. Returns the data pointer. Allocates.
+float* ResizeAlignedBuffer(uint32_t m, BlockBufferArray& buffer);
+
 /// The coefficient sets a container's connections build their resamplers from, keyed by factor.
 struct ResamplerDesignStore
 {
