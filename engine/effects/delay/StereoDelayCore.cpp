@@ -1,0 +1,252 @@
+#include "engine/effects/delay/StereoDelayCore.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace Norvane::dsp {
+
+namespace {
+
+constexpr double kDelaySmoothSeconds = 0.2;
+constexpr double kWidthSmoothSeconds = 0.2;
+constexpr double kGainSmoothSeconds = 0.002;
+constexpr float kFilterSlewSeconds = 0.004f;
+
+// sin(w0) / (2Q) with Q a hair above 1/sqrt(2): the feedback filters are very slightly
+// less peaked than Butterworth.
+constexpr float kAlphaScale = 0.70710355f;
+
+struct FilterTerms
+{
+    float mCos;
+    float mNorm;
+    float mA1;
+    float mA2;
+};
+
+FilterTerms Terms(float hz, float sampleRate) noexcept
+{
+    const float w0 = 2.0f * std::numbers::pi_v<float> * hz / sampleRate;
+    const float alpha = std::sin(w0) * kAlphaScale;
+    const float cosine = std::cos(w0);
+    const float norm = 1.0f / (1.0f + alpha);
+    return {cosine, norm, -2.0f * cosine * norm, (1.0f - alpha) * norm};
+}
+
+} // namespace
+
+BiquadCoefficients StereoDelayCore::LowPassCoefficients(float hz, float sampleRate) noexcept
+{
+    const FilterTerms t = Terms(hz, sampleRate);
+    BiquadCoefficients c;
+    c.mB0 = (1.0f - t.mCos) * 0.5f * t.mNorm;
+    c.mB1 = (1.0f - t.mCos) * t.mNorm;
+    c.mB2 = c.mB0;
+    c.mA1 = t.mA1;
+    c.mA2 = t.mA2;
+    return c;
+}
+
+BiquadCoefficients StereoDelayCore::HighPassCoefficients(float hz, float sampleRate) noexcept
+{
+    const FilterTerms t = Terms(hz, sampleRate);
+    BiquadCoefficients c;
+    c.mB0 = (1.0f + t.mCos) * 0.5f * t.mNorm;
+    c.mB1 = -(1.0f + t.mCos) * t.mNorm;
+    c.mB2 = c.mB0;
+    c.mA1 = t.mA1;
+    c.mA2 = t.mA2;
+    return c;
+}
+
+StereoDelayCore::StereoDelayCore()
+{
+    mDelaySmoother.mTime = kDelaySmoothSeconds;
+    mWidthSmoother.mTime = kWidthSmoothSeconds;
+    mWetSmoother.mTime = kGainSmoothSeconds;
+    mPingPongSmoother.mTime = kGainSmoothSeconds;
+    mLowPassSlew.mTime = kFilterSlewSeconds;
+    mHighPassSlew.mTime = kFilterSlewSeconds;
+}
+
+void StereoDelayCore::Init(float sampleRate, int blockSize, float lowPassSpanHz, float highPassSpanHz)
+{
+    mSampleRate = sampleRate;
+    mSamplesPerMs = sampleRate * 0.001f;
+    mBlockSize = static_cast<uint32_t>(std::max(blockSize, 0));
+    mFillLength = static_cast<uint32_t>(BlockSliceLength(std::max(blockSize, 1)));
+
+    const int32_t longest = static_cast<int32_t>(kLineSeconds * sampleRate);
+    const int32_t rightSpan = static_cast<int32_t>((1.0f + kMaxStereoWidth) * kLineSeconds * sampleRate);
+    mLongestDelay = static_cast<float>(longest);
+    mLeftLine.Resize(longest + 5);
+    mRightLine.Resize(rightSpan + 5);
+
+    for (SmootherLPF* s : {&mDelaySmoother, &mWidthSmoother})
+    {
+        s->mSampleRate = sampleRate;
+        s->mStepLength = 1;
+        s->UpdateCoefficients();
+    }
+    for (SmootherInterpLPF* s : {&mWetSmoother, &mPingPongSmoother})
+    {
+        s->mSampleRate = sampleRate;
+        s->mStepLength = 1;
+        s->SetRampLength(mBlockSize);
+        s->UpdateCoefficients();
+    }
+    // The limiters step once per block: a full sweep takes at least 4 ms of audio.
+    mLowPassSlew.mSpan = lowPassSpanHz;
+    mHighPassSlew.mSpan = highPassSpanHz;
+    for (SmootherSRL* s : {&mLowPassSlew, &mHighPassSlew})
+    {
+        s->mSampleRate = sampleRate;
+        s->mStepLength = std::max<uint32_t>(mBlockSize, 1);
+        s->UpdateCoefficients();
+    }
+
+    AllocateBlockBuffers(static_cast<int>(mFillLength), mBuffers, mWetGain, mDryGain, mDelay, mWidth,
+                         mPingPongWidth);
+
+    mHighPass = HighPassCoefficients(mHighPassHz, mSampleRate);
+    mLowPass = LowPassCoefficients(mLowPassHz, mSampleRate);
+    mShortestDelay = std::max(2.0f, std::trunc(kShortestDelayMs * mSamplesPerMs));
+}
+
+void StereoDelayCore::Clear(float stereoWidth, float wet, float lowPassHz, float highPassHz) noexcept
+{
+    mLeftLine.Clear();
+    mRightLine.Clear();
+    mWidthSmoother.Reset(stereoWidth);
+    mWetSmoother.Reset(2.0f * wet);
+    mLowPassSlew.Reset(lowPassHz);
+    mHighPassSlew.Reset(highPassHz);
+    for (int c = 0; c < 2; ++c)
+    {
+        mHighPassState[c].Clear();
+        mLowPassState[c].Clear();
+    }
+}
+
+void StereoDelayCore::SnapDelay(float delaySamples) noexcept
+{
+    mDelaySmoother.Reset(delaySamples);
+}
+
+void StereoDelayCore::SetHighPassFrequency(float hz) noexcept
+{
+    mHighPassHz = hz;
+    mHighPass = HighPassCoefficients(hz, mSampleRate);
+}
+
+void StereoDelayCore::SetLowPassFrequency(float hz) noexcept
+{
+    mLowPassHz = hz;
+    mLowPass = LowPassCoefficients(hz, mSampleRate);
+}
+
+void StereoDelayCore::Process(const float* left, const float* right, float* outLeft, float* outRight, uint32_t n,
+                              const StereoDelayControls& controls) noexcept
+{
+    const float delayTarget = std::min(std::max(controls.mDelaySamples, mShortestDelay), mLongestDelay);
+    mDelaySmoother.SetTarget(delayTarget);
+    if (controls.mStereo)
+        mWidthSmoother.SetTarget(controls.mStereoWidth);
+    else
+        mPingPongSmoother.SetTarget(controls.mPingPongWidth);
+
+    // Decided before the glides advance: a block that starts moving is read fractionally throughout.
+    mInterpolated = controls.mModulated || !mDelaySmoother.IsSettled() || !mWidthSmoother.IsSettled();
+
+    // The smoothers render the whole prepared block even when this one is shorter.
+    mDelaySmoother.RenderBlock(mDelay, mFillLength);
+    if (controls.mStereo)
+    {
+        mWidthSmoother.RenderBlock(mWidth, mFillLength);
+    }
+    else
+    {
+        std::fill(mWidth, mWidth + n, 0.0f);
+        mPingPongSmoother.RenderBlock(mPingPongWidth, mFillLength);
+    }
+
+    mWetSmoother.SetTarget(2.0f * controls.mWet);
+    mWetSmoother.RenderBlock(mWetGain, mFillLength);
+    const uint32_t n4 = n & ~3u;
+    for (uint32_t k = 0; k < n4; ++k)
+    {
+        const float w = mWetGain[k];
+        mDryGain[k] = std::min(std::max(2.0f - w, 0.0f), 1.0f);
+        mWetGain[k] = std::min(std::max(w, 0.0f), 1.0f);
+    }
+
+    const float feedback = controls.mFeedback;
+
+    mHighPassSlew.SetTarget(controls.mHighPassHz);
+    const float highPassHz = mHighPassSlew.Next();
+    if (highPassHz != mHighPassHz)
+        SetHighPassFrequency(highPassHz);
+    mLowPassSlew.SetTarget(controls.mLowPassHz);
+    const float lowPassHz = mLowPassSlew.Next();
+    if (lowPassHz != mLowPassHz)
+        SetLowPassFrequency(lowPassHz);
+
+    const bool hasRight = right != nullptr;
+    for (uint32_t k = 0; k < n; ++k)
+    {
+        const float a = left[k];
+        const float rightIn = hasRight ? right[k] : 0.0f;
+
+        const float d = mDelay[k];
+        const int32_t di = static_cast<int32_t>(d);
+        float l;
+        float r = 0.0f;
+        if (mInterpolated)
+        {
+            l = mLeftLine.ReadPoly(di, d - static_cast<float>(di));
+            if (hasRight)
+            {
+                const float d2 = (1.0f + mWidth[k]) * d;
+                const int32_t d2i = static_cast<int32_t>(d2);
+                r = mRightLine.ReadPoly(d2i, d2 - static_cast<float>(d2i));
+            }
+        }
+        else
+        {
+            l = mLeftLine.SampleAt(di);
+            if (hasRight)
+                r = mRightLine.SampleAt(static_cast<int32_t>((1.0f + mWidth[k]) * d));
+        }
+
+        const float xl = mLowPassState[0].Process(mLowPass, mHighPassState[0].Process(mHighPass, l));
+        const float xr = mLowPassState[1].Process(mLowPass, mHighPassState[1].Process(mHighPass, r));
+
+        float wetLeft;
+        float wetRight;
+        if (controls.mStereo)
+        {
+            mLeftLine.Write(xl * feedback + a);
+            mRightLine.Write(xr * feedback + rightIn);
+            wetLeft = xl;
+            wetRight = xr;
+        }
+        else
+        {
+            // The left repeat crosses to the right line; the right repeat returns to the left line
+            // unfiltered, since it was filtered on its way in.
+            mRightLine.Write(xl);
+            mLeftLine.Write((a + rightIn) * 0.5f + r * feedback);
+            const float p = mPingPongWidth[k];
+            const float mid = (xl + r) * (1.0f - p) * 0.5f;
+            wetLeft = p * xl + mid;
+            wetRight = p * r + mid;
+        }
+
+        outLeft[k] = wetLeft * mWetGain[k] + a * mDryGain[k];
+        if (outRight != nullptr)
+            outRight[k] = wetRight * mWetGain[k] + rightIn * mDryGain[k];
+    }
+}
+
+} // namespace Norvane::dsp
