@@ -294,8 +294,12 @@ TEST_F(ModulationsManagerTest, SwitchedOffVoiceReadsZero)
     for (uint32_t s = 1; s <= 5; ++s)
         EXPECT_EQ(matrix->GetVoiceSourceBuffer(1, s).mValues[0], 0.0f);
     for (uint32_t d = 0; d < 157; ++d)
+    {
         if (!matrix->GetGlobalDestinations().Contains(d))
+        {
             EXPECT_EQ(VoiceValue(1, d), 0.0f) << d;
+        }
+    }
     EXPECT_EQ(VoiceMarker(1, 3), ModuleParam::kModulationMarker); // markers stay
     EXPECT_FLOAT_EQ(VoiceValue(4, 3), 0.6f);                      // the other voice keeps its values
 
