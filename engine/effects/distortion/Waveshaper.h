@@ -1,0 +1,34 @@
+// Waveshaper: the soft-clipping shaper of the distortion (distortion type 3).
+//
+//
+// Parameters (names from WaveshaperParamNames), plain 0 .. 1 as built (the distortion remaps "Drive"
+// and "OutGain" to decibels): 0 "Drive", 1 "OutGain", 2 "Wet", 3 "Overload" (written by the module),
+// 4 "Stereo" (stepped 0/1: processed channels - 1), 5 "AutoComp".
+// Inputs: 0, 1 audio; 2 modulation of "Wet"; 3 modulation of "Drive". Outputs: 0, 1.
+//
+// The signal processing is not written yet: Process passes the input through unchanged.
+// Threading and real time: as UnitModule.
+#pragma once
+
+#include "engine/dsp/UnitModule.h"
+
+#include <cstdint>
+#include <string>
+
+namespace Norvane::dsp {
+
+class Waveshaper : public UnitModule
+{
+public:
+    static constexpr uint32_t kNumParams = 6;
+    enum Param : uint32_t { kDrive = 0, kOutGain, kWet, kOverload, kStereo, kAutoComp };
+
+    explicit Waveshaper(std::string name);
+
+    void Init(float sampleRate, int blockSize) override;
+    void Reset(bool full) override;
+    bool UpdateParameters(ProcessContext& context) override;
+    bool Process(ProcessContext& context) override;
+};
+
+} // namespace Norvane::dsp

@@ -1,0 +1,34 @@
+// DattorroCore: the plate reverb tank (mono in, stereo out), the core of the reverb effect.
+//
+//
+// Parameters: 0 "Predelay" (s), 1 "E_Id1", 2 "E_Id2", 3 "Decay", 4 "E_Dd1", 5 "E_Dd2", 6 "Damping",
+// 7 "E_Excursion", 8 "E_MKFosc", 9 "E_MDFosc", 10 "E_Size", 11 "SmoothTimeDelay", 12 "Freeze".
+// Inputs: 0 mono audio; 1 .. 4 modulation of "Decay", "E_Size", "Predelay", "Damping"; 5 size offset.
+// Outputs: 0, 1.
+//
+// The signal processing is not written yet: Process passes the input through unchanged.
+// Threading and real time: as UnitModule.
+#pragma once
+
+#include "engine/dsp/UnitModule.h"
+
+#include <cstdint>
+#include <string>
+
+namespace Norvane::dsp {
+
+class DattorroCore : public UnitModule
+{
+public:
+    static constexpr uint32_t kNumParams = 13;
+    enum Param : uint32_t { kPredelay = 0, kE_Id1, kE_Id2, kDecay, kE_Dd1, kE_Dd2, kDamping, kE_Excursion, kE_MKFosc, kE_MDFosc, kE_Size, kSmoothTimeDelay, kFreeze };
+
+    explicit DattorroCore(std::string name);
+
+    void Init(float sampleRate, int blockSize) override;
+    void Reset(bool full) override;
+    bool UpdateParameters(ProcessContext& context) override;
+    bool Process(ProcessContext& context) override;
+};
+
+} // namespace Norvane::dsp
