@@ -18,18 +18,25 @@ using testing::EmittedNote;
 constexpr float kSixteenthIndex = 7.0f;
 constexpr int kStepBlocks = 126;
 
+// The arpeggiator reads the tempo tables when it is constructed, so they are built before it.
+struct TablesBuilt
+{
+    TablesBuilt() { BuildEngineTables(); }
+};
+
 class ArpeggiatorTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(BuildEngineTables());
+        ASSERT_TRUE(EngineTablesReady());
         mArp.Prepare(testing::kTestSampleRate, testing::kTestBlock);
         mArp.SetNormalizedValue(dsp::IGenerator::kMidiSync, 1.0f);
         mArp.SetPlainValue(dsp::IGenerator::kRateSynced, kSixteenthIndex);
         mArp.SetPlainValue(Arpeggiator::kOffOn, 1.0f);
     }
 
+    TablesBuilt mTablesBuilt;
     Arpeggiator mArp{"Arp"};
     ArpTestHost mHost{mArp};
 };
