@@ -1,0 +1,403 @@
+#include "engine/effects/reverb/PlateReverbCore.h"
+
+#include "engine/dsp/units/CephesSinCos.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace Norvane::dsp {
+
+namespace {
+
+// Dattorro's lengths in samples at 29761 Hz. Input all-pass 2 is 407: the paper's 107 is a
+// known misprint.
+constexpr float kAllpassTable[PlateReverbCore::kNumAllpasses] = {142.0f, 407.0f, 379.0f, 277.0f,
+                                                                 908.0f, 2656.0f, 672.0f, 1800.0f};
+constexpr float kTankTable[PlateReverbCore::kNumTankDelays] = {4217.0f, 3163.0f, 4453.0f, 3720.0f};
+
+// Output taps: left 0 .. 6, right 7 .. 13. The signs and sources are spelled out in the tap sums.
+constexpr float kTapTable[PlateReverbCore::kNumTaps] = {266.0f,  2974.0f, 1913.0f, 1996.0f, 1990.0f,
+                                                        187.0f,  1066.0f, 353.0f,  3627.0f, 1228.0f,
+                                                        2673.0f, 2111.0f, 335.0f,  121.0f};
+
+constexpr double kDecaySmoothSeconds = 0.05;
+constexpr double kExcursionSmoothSeconds = 0.05;
+constexpr double kInitialGlideSeconds = 0.5;
+constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
+
+/// All-pass step at a whole-sample length: q read back, v = x - g q written, g v + q out.
+inline float AllpassWhole(AllpassDelayLine<float>& line, int32_t length, float x) noexcept
+{
+    const float q = line.SampleAt(length);
+    const float v = x - line.mGain * q;
+    line.Write(v);
+    return line.mGain * v + q;
+}
+
+inline float Sine(float x) noexcept
+{
+    float sine;
+    float cosine;
+    CephesSinCos(x, sine, cosine);
+    return sine;
+}
+
+} // namespace
+
+PlateReverbCore::PlateReverbCore()
+{
+    mPredelaySmoother.mTime = kInitialGlideSeconds;
+    mDecaySmoother.mTime = kDecaySmoothSeconds;
+    mSizeSmoother.mTime = kInitialGlideSeconds;
+    mExcursionSmoother.mTime = kExcursionSmoothSeconds;
+}
+
+void PlateReverbCore::Init(float sampleRate, int blockSize)
+{
+    mSampleRate = sampleRate > 10000.0f ? sampleRate : kReferenceRate;
+    mRateFactor = mSampleRate * kReferencePeriod;
+    mBlockSize = static_cast<uint32_t>(std::max(blockSize, 0));
+    mFillLength = static_cast<uint32_t>(BlockSliceLength(std::max(blockSize, 1)));
+
+    const float largestExcursion = mSampleRate * kMaxExcursionMs * 0.001f;
+    const int32_t modulationRoom = 2 * static_cast<int32_t>(largestExcursion);
+    for (uint32_t i = 0; i < kNumAllpasses; ++i)
+    {
+        const int32_t longest = static_cast<int32_t>(kMaxSize * mRateFactor * kAllpassTable[i]);
+        const bool modulated = i == kModulatedA || i == kModulatedB;
+        AllpassDelayLine<float>& line = mAllpasses[i];
+        line.Resize(static_cast<int32_t>(static_cast<float>(longest) * kMaxSize) + 5 +
+                    (modulated ? modulationRoom : 0));
+        line.mOffset = static_cast<float>(longest);
+    }
+    SetInputDiffusion1(mInputDiffusion1);
+    SetInputDiffusion2(mInputDiffusion2);
+    SetDecayDiffusion1(mDecayDiffusion1);
+    SetDecayDiffusion2(mDecayDiffusion2);
+
+    for (uint32_t j = 0; j < kNumTankDelays; ++j)
+    {
+        const int32_t base = static_cast<int32_t>(mRateFactor * kTankTable[j]);
+        mTankDelays[j].Resize(static_cast<int32_t>(static_cast<float>(base) * kMaxSize) + 5);
+    }
+    mPredelayLine.Resize(static_cast<int32_t>(kMaxPredelaySeconds * mSampleRate) + 5);
+
+    for (SmootherLPF* s : {&mPredelaySmoother, &mDecaySmoother})
+    {
+        s->mSampleRate = mSampleRate;
+        s->mStepLength = 1;
+        s->UpdateCoefficients();
+    }
+    for (SmootherInterpLPF* s : {&mSizeSmoother, &mExcursionSmoother})
+    {
+        s->mSampleRate = mSampleRate;
+        s->mStepLength = 1;
+        s->SetRampLength(mBlockSize);
+        s->UpdateCoefficients();
+    }
+
+    AllocateBlockBuffers(static_cast<int>(mFillLength), mBuffers, mDecayBuffer, mPredelayBuffer, mPredelayed,
+                         mPhase1Buffer, mPhase2Buffer, mModulation1, mModulation2, mZeros, mExcursionBuffer);
+}
+
+void PlateReverbCore::Clear(float predelaySeconds, float decay, float size, float excursionMs) noexcept
+{
+    mDampingA = 0.0f;
+    mDampingB = 0.0f;
+    for (auto& line : mAllpasses)
+        line.Clear();
+    for (auto& line : mTankDelays)
+        line.Clear();
+    mPredelayLine.Clear();
+
+    mPredelaySmoother.Reset(predelaySeconds * mSampleRate);
+    mDecaySmoother.Reset(decay);
+    mSizeSmoother.Reset(size);
+    mExcursionSmoother.Reset(mSampleRate * excursionMs * 0.001f);
+
+    mExcursionSettled = false;
+    mPhase1 = 0.0f;
+    mPhase2 = 1.0f;
+
+    mSize = mSizeSmoother.Next();
+    ApplySize();
+    if (mModulation1 != nullptr)
+    {
+        std::fill(mModulation1, mModulation1 + mFillLength, 0.0f);
+        std::fill(mModulation2, mModulation2 + mFillLength, 0.0f);
+    }
+}
+
+void PlateReverbCore::SetInputDiffusion1(float g) noexcept
+{
+    mInputDiffusion1 = g;
+    mAllpasses[kInput1].mGain = g;
+    mAllpasses[kInput2].mGain = g;
+}
+
+void PlateReverbCore::SetInputDiffusion2(float g) noexcept
+{
+    mInputDiffusion2 = g;
+    mAllpasses[kInput3].mGain = g;
+    mAllpasses[kInput4].mGain = g;
+}
+
+void PlateReverbCore::SetDecayDiffusion1(float g) noexcept
+{
+    mDecayDiffusion1 = g;
+    mAllpasses[kModulatedA].mGain = -g;
+    mAllpasses[kModulatedB].mGain = -g;
+}
+
+void PlateReverbCore::SetDecayDiffusion2(float g) noexcept
+{
+    mDecayDiffusion2 = g;
+    mAllpasses[kSecondA].mGain = g;
+    mAllpasses[kSecondB].mGain = g;
+}
+
+void PlateReverbCore::SetModulationRate(float hz, float slowDown) noexcept
+{
+    mOmega1 = hz * kTwoPi / mSampleRate;
+    mOmega2 = (1.0f - slowDown) * mOmega1;
+}
+
+void PlateReverbCore::SetSmoothTime(float seconds) noexcept
+{
+    const double t = seconds > 1e-12f ? seconds : 1e-12;
+    mPredelaySmoother.mTime = t;
+    mPredelaySmoother.UpdateCoefficients();
+    mSizeSmoother.mTime = t;
+    mSizeSmoother.UpdateCoefficients();
+}
+
+void PlateReverbCore::UpdateExcursion(float excursionMs, bool changed) noexcept
+{
+    if (changed)
+    {
+        const float e = mSampleRate * excursionMs * 0.001f;
+        mExcursionSmoother.SetTarget(e);  // ignored when e is the ramp's value already
+        mExcursionSettled = false;
+        mExcursion = e;
+    }
+    if (changed || !mExcursionSettled)
+    {
+        if (mExcursionSmoother.IsSettled())
+        {
+            mExcursionSettled = true;
+            mExcursion = mExcursionSmoother.Next();
+        }
+        else
+        {
+            mExcursionSmoother.RenderBlock(mExcursionBuffer, mFillLength);
+        }
+    }
+}
+
+void PlateReverbCore::ApplySize() noexcept
+{
+    const float a = mSize * mRateFactor;
+    for (uint32_t i = 0; i < kNumAllpasses; ++i)
+    {
+        const float b = std::max(a * kAllpassTable[i], 1.0f);
+        const int32_t whole = static_cast<int32_t>(b);
+        mAllpassLength[i] = {whole, b - static_cast<float>(whole)};
+        mAllpasses[i].mOffset = static_cast<float>(whole);
+    }
+    for (uint32_t j = 0; j < kNumTankDelays; ++j)
+    {
+        const float b = a * kTankTable[j];
+        const int32_t whole = static_cast<int32_t>(b);
+        mTankLength[j] = {whole, b - static_cast<float>(whole)};
+    }
+    for (uint32_t t = 0; t < kNumTaps; ++t)
+    {
+        const float b = a * kTapTable[t];
+        const int32_t whole = static_cast<int32_t>(b);
+        mTapLength[t] = {whole, b - static_cast<float>(whole)};
+    }
+}
+
+void PlateReverbCore::Process(const float* input, float* outLeft, float* outRight, uint32_t n,
+                              const PlateReverbTargets& targets) noexcept
+{
+    const uint32_t n4 = n & ~3u;
+
+    // Modulation of the two tank all-passes.
+    if (!mFrozen)
+    {
+        float phase1 = mPhase1;
+        float phase2 = mPhase2;
+        for (uint32_t k = 0; k < n; ++k)
+        {
+            phase1 += mOmega1;
+            mPhase1Buffer[k] = phase1;
+            phase2 += mOmega2;
+            mPhase2Buffer[k] = phase2;
+        }
+        for (uint32_t k = 0; k < n4; k += 4)
+        {
+            for (uint32_t j = k; j < k + 4; ++j)
+            {
+                const float excursion = mExcursionSettled ? mExcursion : mExcursionBuffer[j];
+                mModulation1[j] = Sine(mPhase1Buffer[j]) * excursion;
+                mModulation2[j] = Sine(mPhase2Buffer[j]) * excursion;
+            }
+        }
+        mPhase1 = std::fmod(phase1, kTwoPi);
+        mPhase2 = std::fmod(phase2, kTwoPi);
+    }
+    else if (n > 0)
+    {
+        // Held at whole samples, so the frozen tank is not low-passed by fractional reads.
+        const float hold1 = std::round(mModulation1[n - 1]);
+        const float hold2 = std::round(mModulation2[n - 1]);
+        std::fill(mModulation1, mModulation1 + n4, hold1);
+        std::fill(mModulation2, mModulation2 + n4, hold2);
+    }
+
+    // Decay and damping. Damping is specified at 29761 Hz; the pole moves so that the same setting
+    // gives the same cutoff at any rate.
+    const float* source;
+    float damping;
+    if (mFrozen)
+    {
+        source = mZeros;
+        mDecaySmoother.SetTarget(1.0f);
+        damping = 0.0f;
+    }
+    else
+    {
+        source = input;
+        mDecaySmoother.SetTarget(targets.mDecay);
+        const float d = targets.mDamping;
+        damping = 1.0f - (1.0f - d) / ((1.0f - d) + d * mRateFactor);
+    }
+    mDecaySmoother.RenderBlock(mDecayBuffer, mFillLength);
+
+    mPredelaySmoother.SetTarget(targets.mPredelaySeconds * mSampleRate);
+    mPredelaySmoother.RenderBlock(mPredelayBuffer, mFillLength);
+
+    mSizeSmoother.SetTarget(targets.mSize);
+
+    if (n == 0)
+        return;
+
+    RenderPredelay(source, n);
+
+    for (uint32_t k = 0; k < n; ++k)
+    {
+        if (mSizeSmoother.IsSettled())
+            RenderTankSteady(outLeft, outRight, k, mPredelayed[k], mDecayBuffer[k], damping);
+        else
+            RenderTankGliding(outLeft, outRight, k, mPredelayed[k], mDecayBuffer[k], damping);
+    }
+}
+
+void PlateReverbCore::RenderPredelay(const float* source, uint32_t n) noexcept
+{
+    const bool constant =
+        mPredelaySmoother.IsSettled() && mPredelayBuffer[mFillLength - 1] == mPredelayBuffer[0];
+    for (uint32_t k = 0; k < n; ++k)
+    {
+        const float p = mPredelayBuffer[k];
+        const float x = source[k];
+        const int32_t whole = static_cast<int32_t>(p);
+        if (whole < 1)
+            mPredelayed[k] = x;
+        else if (constant)
+            mPredelayed[k] = mPredelayLine.SampleAt(whole);
+        else
+            mPredelayed[k] = mPredelayLine.ReadLinear(whole, p - static_cast<float>(whole));
+        mPredelayLine.Write(x);
+    }
+}
+
+void PlateReverbCore::RenderTankSteady(float* outLeft, float* outRight, uint32_t k, float u, float decay,
+                                       float damping) noexcept
+{
+    auto& ap = mAllpasses;
+    auto& line = mTankDelays;
+    const auto& apLength = mAllpassLength;
+    const auto& lineLength = mTankLength;
+    const auto& tap = mTapLength;
+
+    float w = AllpassWhole(ap[kInput1], apLength[kInput1].mWhole, u);
+    w = AllpassWhole(ap[kInput2], apLength[kInput2].mWhole, w);
+    w = AllpassWhole(ap[kInput3], apLength[kInput3].mWhole, w);
+    w = AllpassWhole(ap[kInput4], apLength[kInput4].mWhole, w);
+
+    // Half A, fed by the end of half B.
+    float t = line[kSecondDelayB].SampleAt(lineLength[kSecondDelayB].mWhole - 1);
+    float a = ap[kModulatedA].ProcessAllpass(w + decay * t, mModulation1[k]);
+    float y = line[kFirstA].SampleAt(lineLength[kFirstA].mWhole);
+    line[kFirstA].Write(a);
+    mDampingA = (1.0f - damping) * y + damping * mDampingA;
+    line[kSecondDelayA].Write(AllpassWhole(ap[kSecondA], apLength[kSecondA].mWhole, mDampingA));
+
+    // Half B, fed by the end of half A (just written).
+    t = line[kSecondDelayA].SampleAt(lineLength[kSecondDelayA].mWhole - 1);
+    a = ap[kModulatedB].ProcessAllpass(w + decay * t, mModulation2[k]);
+    y = line[kFirstB].SampleAt(lineLength[kFirstB].mWhole);
+    line[kFirstB].Write(a);
+    mDampingB = (1.0f - damping) * y + damping * mDampingB;
+    line[kSecondDelayB].Write(AllpassWhole(ap[kSecondB], apLength[kSecondB].mWhole, mDampingB));
+
+    outLeft[k] = line[kFirstA].SampleAt(tap[0].mWhole) + line[kFirstA].SampleAt(tap[1].mWhole) -
+                 ap[kSecondA].SampleAt(tap[2].mWhole) + line[kSecondDelayA].SampleAt(tap[3].mWhole) -
+                 line[kFirstB].SampleAt(tap[4].mWhole) - ap[kSecondB].SampleAt(tap[5].mWhole) -
+                 line[kSecondDelayB].SampleAt(tap[6].mWhole);
+    outRight[k] = line[kFirstB].SampleAt(tap[7].mWhole) + line[kFirstB].SampleAt(tap[8].mWhole) -
+                  ap[kSecondB].SampleAt(tap[9].mWhole) + line[kSecondDelayB].SampleAt(tap[10].mWhole) -
+                  line[kFirstA].SampleAt(tap[11].mWhole) - ap[kSecondA].SampleAt(tap[12].mWhole) -
+                  line[kSecondDelayA].SampleAt(tap[13].mWhole);
+}
+
+void PlateReverbCore::RenderTankGliding(float* outLeft, float* outRight, uint32_t k, float u, float decay,
+                                        float damping) noexcept
+{
+    const float size = mSizeSmoother.Next();
+    if (size != mSize)
+    {
+        mSize = size;
+        ApplySize();
+    }
+
+    auto& ap = mAllpasses;
+    auto& line = mTankDelays;
+    const auto& apLength = mAllpassLength;
+    const auto& lineLength = mTankLength;
+    const auto& tap = mTapLength;
+    const auto read = [](const DelayLineBase<float>& l, const Length& length) {
+        return l.ReadLinear(length.mWhole, length.mFraction);
+    };
+
+    float w = ap[kInput1].ProcessAllpass(u, apLength[kInput1].mFraction);
+    w = ap[kInput2].ProcessAllpass(w, apLength[kInput2].mFraction);
+    w = ap[kInput3].ProcessAllpass(w, apLength[kInput3].mFraction);
+    w = ap[kInput4].ProcessAllpass(w, apLength[kInput4].mFraction);
+
+    float t = line[kSecondDelayB].ReadLinear(lineLength[kSecondDelayB].mWhole - 1, lineLength[kSecondDelayB].mFraction);
+    float a = ap[kModulatedA].ProcessAllpass(w + decay * t, mModulation1[k] + apLength[kModulatedA].mFraction);
+    float y = read(line[kFirstA], lineLength[kFirstA]);
+    line[kFirstA].Write(a);
+    mDampingA = (1.0f - damping) * y + damping * mDampingA;
+    line[kSecondDelayA].Write(ap[kSecondA].ProcessAllpass(mDampingA, apLength[kSecondA].mFraction));
+
+    t = line[kSecondDelayA].ReadLinear(lineLength[kSecondDelayA].mWhole - 1, lineLength[kSecondDelayA].mFraction);
+    a = ap[kModulatedB].ProcessAllpass(w + decay * t, mModulation2[k] + apLength[kModulatedB].mFraction);
+    y = read(line[kFirstB], lineLength[kFirstB]);
+    line[kFirstB].Write(a);
+    mDampingB = (1.0f - damping) * y + damping * mDampingB;
+    line[kSecondDelayB].Write(ap[kSecondB].ProcessAllpass(mDampingB, apLength[kSecondB].mFraction));
+
+    outLeft[k] = read(line[kFirstA], tap[0]) + read(line[kFirstA], tap[1]) - read(ap[kSecondA], tap[2]) +
+                 read(line[kSecondDelayA], tap[3]) - read(line[kFirstB], tap[4]) - read(ap[kSecondB], tap[5]) -
+                 read(line[kSecondDelayB], tap[6]);
+    outRight[k] = read(line[kFirstB], tap[7]) + read(line[kFirstB], tap[8]) - read(ap[kSecondB], tap[9]) +
+                  read(line[kSecondDelayB], tap[10]) - read(line[kFirstA], tap[11]) - read(ap[kSecondA], tap[12]) -
+                  read(line[kSecondDelayA], tap[13]);
+}
+
+} // namespace Norvane::dsp
