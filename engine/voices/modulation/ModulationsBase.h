@@ -24,7 +24,7 @@
 
 #include "basictools/math/mapping/PotardMappingHolder.h"
 #include "engine/dsp/Module.h"
-#include "engine/dsp/generators/FastExp.h"
+#include "engine/dsp/FastMath.h"
 #include "engine/voices/modulation/ModulationSets.h"
 
 #include <algorithm>

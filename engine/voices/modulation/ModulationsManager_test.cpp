@@ -1,6 +1,6 @@
 #include "engine/voices/modulation/ModulationsManager.h"
 
-#include "engine/dsp/generators/FastExp.h"
+#include "engine/dsp/FastMath.h"
 
 #include <gtest/gtest.h>
 
