@@ -101,11 +101,17 @@ public:
     uint32_t GetRunStart(uint32_t type) const noexcept { return mRunStart[type]; }
     uint32_t GetTypeInputCount(uint32_t type) const noexcept { return mTypeInputCount[type]; }
 
-    /// The type "ModuleType" selects: its plain value truncated to an unsigned integer.
+    /// Returned for a "ModuleType" below 0 (or not a number): it selects no type.
+    static constexpr uint32_t kNoType = 0xFFFFFFFFu;
+
+    /// The type "ModuleType" selects: its plain value truncated to an unsigned integer. A value
+    /// beyond the last type (set as a plain value) selects no type: nothing runs or is reset.
     uint32_t GetSelectedType()
     {
         const float plain = this->mParams[kModuleType].GetPlain();
-        return plain > 0.0f ? static_cast<uint32_t>(plain) : 0u;
+        if (!(plain >= 0.0f))
+            return kNoType;
+        return plain < 4294967040.0f ? static_cast<uint32_t>(plain) : kNoType;
     }
 
     uint32_t GetActiveType() const noexcept { return mActiveType; }
