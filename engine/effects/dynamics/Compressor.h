@@ -10,18 +10,22 @@
 // Inputs: 0, 1 audio; 2 .. 5 modulation of "Wet", "Release", "Threshold", "Ratio"; 6, 7 side-chain.
 // Outputs: 0, 1.
 //
-// The signal processing is not written yet: Process passes the input through unchanged.
-// Threading and real time: as UnitModule.
+// The signal path is CompressorCore: per-sample peak detection (optionally smoothed), hard or soft
+// knee, attack/release of the reduction, optional look-ahead, make-up, floor and dry/wet. The
+// module writes finished audio ("ConfOnlyComputeGain" stays 1) and publishes the reduction as
+// "OutGainReduction" once per block. "SideChain" without a connected input 6 acts as off.
+// Threading and real time: as UnitModule; Prepare allocates, the rest is real-time safe.
 #pragma once
 
-#include "engine/dsp/UnitModule.h"
+#include "engine/effects/dynamics/CompressorCore.h"
+#include "engine/effects/dynamics/DynamicsModuleInterface.h"
 
 #include <cstdint>
 #include <string>
 
 namespace Norvane::dsp {
 
-class Compressor : public UnitModule
+class Compressor : public DynamicsModuleInterface<DynamicsTools::SmootherAR, DynamicsTools::SmootherAR>
 {
 public:
     static constexpr uint32_t kNumParams = 23;
@@ -29,10 +33,17 @@ public:
 
     explicit Compressor(std::string name);
 
-    void Init(float sampleRate, int blockSize) override;
-    void Reset(bool full) override;
-    bool UpdateParameters(ProcessContext& context) override;
-    bool Process(ProcessContext& context) override;
+protected:
+    void InitDynamics(float sampleRate, uint32_t blockSize) override;
+    void ClearDynamicsState() override;
+    bool UpdateDynamicsParameters(ProcessContext& context) override;
+    void ProcessDynamics(ProcessContext& context) override;
+
+private:
+    float InputGainTarget() noexcept;
+    float OutputGainTarget() noexcept;
+
+    CompressorCore mCore;
 };
 
 } // namespace Norvane::dsp

@@ -38,7 +38,7 @@ public:
     /// derivedParams follow "ConfOnlyComputeGain" (plain 0 .. 1, initial 0).
     DynamicsModuleInterface(std::string name, uint32_t numInputs, uint32_t numOutputs,
                             std::vector<ModuleParam> derivedParams)
-        : UnitModule(std::move(name), numInputs, numOutputs, MakeParams(std::move(derivedParams)))
+        : UnitModule(std::move(name), numInputs, numOutputs, WithOnlyGainSwitch(std::move(derivedParams)))
     {
     }
 
@@ -104,7 +104,7 @@ protected:
     void RegisterTimeCallback(uint32_t param, float* coefficient) { mCallbacks.push_back({param, coefficient}); }
 
     template <std::size_t I>
-    auto& Smoother() noexcept
+    auto& GetSmoother() noexcept
     {
         return std::get<I>(mSmoothers);
     }
@@ -121,7 +121,7 @@ private:
         float* mCoefficient;
     };
 
-    static std::vector<ModuleParam> MakeParams(std::vector<ModuleParam> derived)
+    static std::vector<ModuleParam> WithOnlyGainSwitch(std::vector<ModuleParam> derived)
     {
         std::vector<ModuleParam> params;
         params.reserve(derived.size() + 1);
