@@ -1,7 +1,6 @@
 #include "engine/effects/delay/Delay.h"
 
 #include "engine/effects/common/EffectParams.h"
-#include "engine/effects/common/PassThrough.h"
 #include "engine/tables/TempoSyncTables.h"
 
 #include <utility>
@@ -31,25 +30,83 @@ std::vector<ModuleParam> MakeParams()
 
 } // namespace
 
-Delay::Delay(std::string name) : UnitModule(std::move(name), 10, 2, MakeParams())
+Delay::Delay(std::string name)
+    : UnitModule(std::move(name), 10, 2, MakeParams()), mSyncTimes(*DelaySyncTimes)
 {}
 
-void Delay::Init(float, int)
+void Delay::Init(float sampleRate, int blockSize)
 {
+    const ModuleParam& lowPass = mParams[kLPFreq];
+    const ModuleParam& highPass = mParams[kHPFreq];
+    mCore.Init(sampleRate, blockSize, lowPass.mMax - lowPass.mMin, highPass.mMax - highPass.mMin);
 }
 
 void Delay::Reset(bool)
 {
+    mCore.Clear(GetPlainValue(kStereoWidth), GetPlainValue(kWet), GetPlainValue(kLPFreq), GetPlainValue(kHPFreq));
 }
 
-bool Delay::UpdateParameters(ProcessContext&)
+float Delay::SyncedSeconds(float step) const noexcept
 {
+    const float factor = mSyncedType == 1 ? TripletFactor : mSyncedType == 2 ? DottedFactor : 1.0f;
+    const auto index = static_cast<std::size_t>(static_cast<uint32_t>(step));
+    return SyncedDelayTimeSeconds(mSyncTimes, index, mTempo, factor);
+}
+
+bool Delay::UpdateParameters(ProcessContext& context)
+{
+    mTempo = context.mTempo;
+    if (IsParamChanged(kStereoMode))
+        mStereo = GetPlainValue(kStereoMode) < 0.5f;
+    if (IsParamChanged(kHPFreq))
+        mCore.SetHighPassFrequency(GetPlainValue(kHPFreq));
+    if (IsParamChanged(kLPFreq))
+        mCore.SetLowPassFrequency(GetPlainValue(kLPFreq));
+    if (IsParamChanged(kMidiSync))
+        mSync = GetPlainValue(kMidiSync) >= 0.5f;
+    if (IsParamChanged(kRateSyncedType))
+        mSyncedType = static_cast<int32_t>(GetPlainValue(kRateSyncedType));
+    if (IsParamChanged(kVibratoMaxAmount))
+        mVibratoMs = GetPlainValue(kVibratoMaxAmount);
+    if (IsFirstBlock())
+    {
+        // The first block starts at the set delay instead of gliding from the last one.
+        const float delay = mSync ? SyncedSeconds(GetPlainValue(kDelayTimeSynced)) * mCore.GetSampleRate()
+                                  : GetPlainValue(kDelayTimeMs) * mCore.GetSamplesPerMs();
+        mCore.SnapDelay(delay);
+    }
     return true;
 }
 
 bool Delay::Process(ProcessContext& context)
 {
-    Norvane::effects::PassThroughStereo(context);
+    const float samplesPerMs = mCore.GetSamplesPerMs();
+    StereoDelayControls controls;
+    float delay = mSync ? SyncedSeconds(mParams[kDelayTimeSynced].GetModulatedValue(context, kModDelayTime)) *
+                              mCore.GetSampleRate()
+                        : mParams[kDelayTimeMs].GetModulatedValue(context, kModDelayTime) * samplesPerMs;
+    delay += mParams[kDelayFineMs].GetModulatedValue(context, kModFine) * samplesPerMs;
+    const bool vibrato = ModuleParam::IsInputModulated(context, kInVibrato);
+    if (vibrato)
+        delay += samplesPerMs * mVibratoMs * context.mInputs[kInVibrato][0];
+    controls.mDelaySamples = delay;
+
+    controls.mStereo = mStereo;
+    if (mStereo)
+        controls.mStereoWidth = mParams[kStereoWidth].GetModulatedValue(context, kModWidth);
+    else
+        controls.mPingPongWidth = mParams[kStereoWidthPP].GetModulatedValue(context, kModWidth);
+    controls.mModulated = ModuleParam::IsInputModulated(context, kModDelayTime) || vibrato ||
+                          (mStereo && ModuleParam::IsInputModulated(context, kModWidth));
+    controls.mWet = mParams[kWet].GetModulatedValue(context, kModWet);
+    controls.mFeedback = mParams[kFeedback].GetModulatedValue(context, kModFeedback);
+    controls.mHighPassHz = mParams[kHPFreq].GetModulatedValue(context, kModHPFreq);
+    controls.mLowPassHz = mParams[kLPFreq].GetModulatedValue(context, kModLPFreq);
+
+    const float* left = context.mInputs[kInLeft];
+    const float* right = context.mNumInputs > kInRight ? context.mInputs[kInRight] : nullptr;
+    float* outRight = context.mNumOutputs > 1 ? context.mOutputs[1] : nullptr;
+    mCore.Process(left, right, context.mOutputs[0], outRight, context.mNumSamples, controls);
     return true;
 }
 

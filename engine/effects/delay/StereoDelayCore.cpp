@@ -106,8 +106,7 @@ void StereoDelayCore::Init(float sampleRate, int blockSize, float lowPassSpanHz,
         s->UpdateCoefficients();
     }
 
-    AllocateBlockBuffers(static_cast<int>(mFillLength), mBuffers, mWetGain, mDryGain, mDelay, mWidth,
-                         mPingPongWidth);
+    mBuffers.assign(static_cast<std::size_t>(kNumWorkBuffers) * mFillLength, 0.0f);
 
     mHighPass = HighPassCoefficients(mHighPassHz, mSampleRate);
     mLowPass = LowPassCoefficients(mLowPassHz, mSampleRate);
@@ -131,7 +130,9 @@ void StereoDelayCore::Clear(float stereoWidth, float wet, float lowPassHz, float
 
 void StereoDelayCore::SnapDelay(float delaySamples) noexcept
 {
-    mDelaySmoother.Reset(delaySamples);
+    // Clamped like every target: a synced delay at tempo 0 asks for 0.0001 s, and a delay below
+    // one sample would read the oldest end of the ring.
+    mDelaySmoother.Reset(std::min(std::max(delaySamples, mShortestDelay), mLongestDelay));
 }
 
 void StereoDelayCore::SetHighPassFrequency(float hz) noexcept
@@ -149,6 +150,12 @@ void StereoDelayCore::SetLowPassFrequency(float hz) noexcept
 void StereoDelayCore::Process(const float* left, const float* right, float* outLeft, float* outRight, uint32_t n,
                               const StereoDelayControls& controls) noexcept
 {
+    float* const delayBuffer = Work(kDelay);
+    float* const widthBuffer = Work(kWidth);
+    float* const pingPongBuffer = Work(kPingPongWidth);
+    float* const wetGain = Work(kWetGain);
+    float* const dryGain = Work(kDryGain);
+
     const float delayTarget = std::min(std::max(controls.mDelaySamples, mShortestDelay), mLongestDelay);
     mDelaySmoother.SetTarget(delayTarget);
     if (controls.mStereo)
@@ -160,25 +167,25 @@ void StereoDelayCore::Process(const float* left, const float* right, float* outL
     mInterpolated = controls.mModulated || !mDelaySmoother.IsSettled() || !mWidthSmoother.IsSettled();
 
     // The smoothers render the whole prepared block even when this one is shorter.
-    mDelaySmoother.RenderBlock(mDelay, mFillLength);
+    mDelaySmoother.RenderBlock(delayBuffer, mFillLength);
     if (controls.mStereo)
     {
-        mWidthSmoother.RenderBlock(mWidth, mFillLength);
+        mWidthSmoother.RenderBlock(widthBuffer, mFillLength);
     }
     else
     {
-        std::fill(mWidth, mWidth + n, 0.0f);
-        mPingPongSmoother.RenderBlock(mPingPongWidth, mFillLength);
+        std::fill(widthBuffer, widthBuffer + n, 0.0f);
+        mPingPongSmoother.RenderBlock(pingPongBuffer, mFillLength);
     }
 
     mWetSmoother.SetTarget(2.0f * controls.mWet);
-    mWetSmoother.RenderBlock(mWetGain, mFillLength);
+    mWetSmoother.RenderBlock(wetGain, mFillLength);
     const uint32_t n4 = n & ~3u;
     for (uint32_t k = 0; k < n4; ++k)
     {
-        const float w = mWetGain[k];
-        mDryGain[k] = std::min(std::max(2.0f - w, 0.0f), 1.0f);
-        mWetGain[k] = std::min(std::max(w, 0.0f), 1.0f);
+        const float w = wetGain[k];
+        dryGain[k] = std::min(std::max(2.0f - w, 0.0f), 1.0f);
+        wetGain[k] = std::min(std::max(w, 0.0f), 1.0f);
     }
 
     const float feedback = controls.mFeedback;
@@ -198,7 +205,7 @@ void StereoDelayCore::Process(const float* left, const float* right, float* outL
         const float a = left[k];
         const float rightIn = hasRight ? right[k] : 0.0f;
 
-        const float d = mDelay[k];
+        const float d = delayBuffer[k];
         const int32_t di = static_cast<int32_t>(d);
         float l;
         float r = 0.0f;
@@ -207,7 +214,7 @@ void StereoDelayCore::Process(const float* left, const float* right, float* outL
             l = mLeftLine.ReadPoly(di, d - static_cast<float>(di));
             if (hasRight)
             {
-                const float d2 = (1.0f + mWidth[k]) * d;
+                const float d2 = (1.0f + widthBuffer[k]) * d;
                 const int32_t d2i = static_cast<int32_t>(d2);
                 r = mRightLine.ReadPoly(d2i, d2 - static_cast<float>(d2i));
             }
@@ -216,7 +223,7 @@ void StereoDelayCore::Process(const float* left, const float* right, float* outL
         {
             l = mLeftLine.SampleAt(di);
             if (hasRight)
-                r = mRightLine.SampleAt(static_cast<int32_t>((1.0f + mWidth[k]) * d));
+                r = mRightLine.SampleAt(static_cast<int32_t>((1.0f + widthBuffer[k]) * d));
         }
 
         const float xl = mLowPassState[0].Process(mLowPass, mHighPassState[0].Process(mHighPass, l));
@@ -237,15 +244,15 @@ void StereoDelayCore::Process(const float* left, const float* right, float* outL
             // unfiltered, since it was filtered on its way in.
             mRightLine.Write(xl);
             mLeftLine.Write((a + rightIn) * 0.5f + r * feedback);
-            const float p = mPingPongWidth[k];
+            const float p = pingPongBuffer[k];
             const float mid = (xl + r) * (1.0f - p) * 0.5f;
             wetLeft = p * xl + mid;
             wetRight = p * r + mid;
         }
 
-        outLeft[k] = wetLeft * mWetGain[k] + a * mDryGain[k];
+        outLeft[k] = wetLeft * wetGain[k] + a * dryGain[k];
         if (outRight != nullptr)
-            outRight[k] = wetRight * mWetGain[k] + rightIn * mDryGain[k];
+            outRight[k] = wetRight * wetGain[k] + rightIn * dryGain[k];
     }
 }
 

@@ -69,7 +69,8 @@ public:
     /// limiters to the given values. The delay-time and ping-pong smoothers keep their values.
     void Clear(float stereoWidth, float wet, float lowPassHz, float highPassHz) noexcept;
 
-    /// Jumps the delay-time smoother (target and value) to a delay in samples, unclamped.
+    /// Jumps the delay-time smoother (target and value) to a delay in samples, clamped to the
+    /// shortest and longest delay.
     void SnapDelay(float delaySamples) noexcept;
 
     /// Applies a filter frequency at once (recomputing its coefficients), as a parameter change
@@ -120,12 +121,11 @@ private:
     SmootherSRL mLowPassSlew;
     SmootherSRL mHighPassSlew;
 
+    // Work buffers: slices of one aligned allocation, addressed by offset so that copies of the
+    // core own their buffers.
+    enum WorkBuffer : uint32_t { kWetGain = 0, kDryGain, kDelay, kWidth, kPingPongWidth, kNumWorkBuffers };
+    float* Work(WorkBuffer which) noexcept { return mBuffers.data() + which * mFillLength; }
     BlockBufferArray mBuffers;
-    float* mWetGain = nullptr;
-    float* mDryGain = nullptr;
-    float* mDelay = nullptr;
-    float* mWidth = nullptr;
-    float* mPingPongWidth = nullptr;
 
     bool mInterpolated = false;
 };
