@@ -1,7 +1,6 @@
 #include "engine/effects/distortion/BitCrusher.h"
 
 #include "engine/effects/common/EffectParams.h"
-#include "engine/effects/common/PassThrough.h"
 #include "engine/tables/ParamNameLists.h"
 
 #include <utility>
@@ -38,22 +37,54 @@ std::vector<ModuleParam> MakeParams()
 BitCrusher::BitCrusher(std::string name) : UnitModule(std::move(name), 10, 4, MakeParams())
 {}
 
-void BitCrusher::Init(float, int)
+void BitCrusher::Init(float sampleRate, int blockSize)
 {
+    mCore.Init(sampleRate, static_cast<uint32_t>(blockSize));
+    mCore.SetMuMinimum(mParams[kScale].mMin);
 }
 
 void BitCrusher::Reset(bool)
 {
+    mCore.Clear();
 }
 
-bool BitCrusher::UpdateParameters(ProcessContext&)
+bool BitCrusher::UpdateParameters(ProcessContext& context)
 {
+    const float wet = mParams[kWet].GetModulatedValue(context, 2);
+    if (IsFirstBlock())
+        mCore.JumpWet(wet);
+    const bool frequencyMode = static_cast<int32_t>(GetPlainValue(kConfDownSample)) != 0;
+    if (IsParamChanged(kConfAliasing))
+        mCore.SetAntiAlias(GetPlainValue(kConfAliasing) > 0.5f);
+    if (IsParamChanged(kConfScale))
+        mCore.SetCompanding(GetPlainValue(kConfScale) > 0.5f);
+    if (IsParamChanged(kStereoBC))
+        mCore.SetChannelCount(static_cast<uint32_t>(GetPlainValue(kStereoBC)) + 1);
+    if (IsParamChanged(kMode))
+        mCore.SetHoldMode(static_cast<int32_t>(GetPlainValue(kMode)) != 0);
+    if (IsParamChanged(kJitterRate))
+        mCore.SetJitterRate(GetPlainValue(kJitterRate));
+    if (IsParamChanged(kJitterMode))
+        mCore.SetJitterMode(static_cast<int32_t>(GetPlainValue(kJitterMode)));
+    mCore.SetWetTarget(wet);
+    mCore.SetBitDepth(mParams[kBitdepth].GetModulatedValue(context, 3));
+    mCore.SetTargetRate(frequencyMode ? mParams[kFrequency].GetModulatedValue(context, 4)
+                                      : 44100.0f / mParams[kDownsample].GetModulatedValue(context, 4));
+    mCore.SetAliasing(mParams[kAliasing].GetModulatedValue(context, 6));
+    mCore.SetJitter(mParams[kJitter].GetModulatedValue(context, 5));
+    mCore.SetMu(mParams[kScale].GetModulatedValue(context, 7));
+    if (mCore.IsAntiAliasOn())
+        mCore.UpdateAntiAliasCoefficients();
+    if (IsParamChanged(kConfFeedbackOn))
+        mCore.SetFeedback(mParams[kConfFeedbackOn].GetNormalized() > 0.5f);
+    if (IsParamChanged(kInGainCompensated))
+        mCore.SetInGainCompensatedDb(GetPlainValue(kInGainCompensated));
     return true;
 }
 
 bool BitCrusher::Process(ProcessContext& context)
 {
-    Norvane::effects::PassThroughStereo(context);
+    mCore.Process(context);
     return true;
 }
 

@@ -8,11 +8,13 @@
 // Inputs: 0, 1 audio; 2 .. 7 modulation of "Wet", "Bitdepth", the target rate, "Jitter", "Aliasing",
 // "Scale"; 8, 9 feedback returns. Outputs: 0, 1 mixed; 2, 3 the crushed signal (feedback send).
 //
-// The signal processing is not written yet: Process passes the input through unchanged.
-// Threading and real time: as UnitModule.
+// The signal path is BitCrusherCore. The feedback return and send are used only where the context
+// carries their buffers (the effect slot's subset wrapper leaves outputs 2 and 3 out).
+// Threading and real time: as UnitModule; Prepare allocates, the rest is real-time safe.
 #pragma once
 
 #include "engine/dsp/UnitModule.h"
+#include "engine/effects/distortion/BitCrusherCore.h"
 
 #include <cstdint>
 #include <string>
@@ -31,6 +33,12 @@ public:
     void Reset(bool full) override;
     bool UpdateParameters(ProcessContext& context) override;
     bool Process(ProcessContext& context) override;
+
+    /// Tests replace the clock seed of the jitter's random source.
+    void SeedRandom(uint32_t seed) noexcept { mCore.Seed(seed); }
+
+private:
+    BitCrusherCore mCore;
 };
 
 } // namespace Norvane::dsp
