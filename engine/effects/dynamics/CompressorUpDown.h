@@ -8,11 +8,14 @@
 // module), 20 "LinkedInputGains", 21 "Attack", 22 "Release", 23 "BelowEnabled".
 // Inputs: 0, 1 band signal; 2, 3 detection signal; 4 modulation of "OutputGain". Outputs: 0, 1.
 //
-// The signal processing is not written yet: Process passes the input through unchanged.
-// Threading and real time: as UnitModule.
+// The gain computer is UpDownCompressorCore; the dynamics base multiplies the band inputs into the
+// gains it writes ("ConfOnlyComputeGain" stays 0). Meters are published once per block.
+// Threading and real time: as UnitModule; Prepare allocates, the rest is real-time safe.
 #pragma once
 
-#include "engine/dsp/UnitModule.h"
+#include "engine/effects/dynamics/DynamicsModuleInterface.h"
+#include "engine/effects/dynamics/UpDownCompressorCore.h"
+
 #include <array>
 
 #include <cstdint>
@@ -20,7 +23,9 @@
 
 namespace Norvane::dsp {
 
-class CompressorUpDown : public UnitModule
+class CompressorUpDown
+    : public DynamicsModuleInterface<DynamicsTools::SmootherFixed, DynamicsTools::SmootherFixed, DynamicsTools::SmootherAR,
+                                     DynamicsTools::SmootherAR, DynamicsTools::SmootherAR>
 {
 public:
     static constexpr uint32_t kNumParams = 24;
@@ -31,16 +36,22 @@ public:
     void SetLowerThresholdPolynomial(float c0, float c1, float c2) noexcept
     {
         mLowerThreshold = {c0, c1, c2};
+        mCore.SetLowerThresholdPolynomial(c0, c1, c2);
     }
     const std::array<float, 3>& GetLowerThresholdPolynomial() const noexcept { return mLowerThreshold; }
 
-    void Init(float sampleRate, int blockSize) override;
-    void Reset(bool full) override;
-    bool UpdateParameters(ProcessContext& context) override;
-    bool Process(ProcessContext& context) override;
+protected:
+    void InitDynamics(float sampleRate, uint32_t blockSize) override;
+    void ClearDynamicsState() override;
+    bool UpdateDynamicsParameters(ProcessContext& context) override;
+    void ProcessDynamics(ProcessContext& context) override;
 
 private:
+    float ScaledCoefficient(uint32_t baseParam, uint32_t factorParam) noexcept;
+
     std::array<float, 3> mLowerThreshold{};
+    UpDownCompressorCore mCore;
+    bool mLinkedInputGains = true;
 };
 
 } // namespace Norvane::dsp
