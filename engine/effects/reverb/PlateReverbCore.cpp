@@ -97,8 +97,7 @@ void PlateReverbCore::Init(float sampleRate, int blockSize)
         s->UpdateCoefficients();
     }
 
-    AllocateBlockBuffers(static_cast<int>(mFillLength), mBuffers, mDecayBuffer, mPredelayBuffer, mPredelayed,
-                         mPhase1Buffer, mPhase2Buffer, mModulation1, mModulation2, mZeros, mExcursionBuffer);
+    mBuffers.assign(static_cast<std::size_t>(kNumWorkBuffers) * mFillLength, 0.0f);
 }
 
 void PlateReverbCore::Clear(float predelaySeconds, float decay, float size, float excursionMs) noexcept
@@ -122,10 +121,10 @@ void PlateReverbCore::Clear(float predelaySeconds, float decay, float size, floa
 
     mSize = mSizeSmoother.Next();
     ApplySize();
-    if (mModulation1 != nullptr)
+    if (!mBuffers.empty())
     {
-        std::fill(mModulation1, mModulation1 + mFillLength, 0.0f);
-        std::fill(mModulation2, mModulation2 + mFillLength, 0.0f);
+        std::fill(Work(kModulation1), Work(kModulation1) + mFillLength, 0.0f);
+        std::fill(Work(kModulation2), Work(kModulation2) + mFillLength, 0.0f);
     }
 }
 
@@ -190,7 +189,7 @@ void PlateReverbCore::UpdateExcursion(float excursionMs, bool changed) noexcept
         }
         else
         {
-            mExcursionSmoother.RenderBlock(mExcursionBuffer, mFillLength);
+            mExcursionSmoother.RenderBlock(Work(kExcursionBuffer), mFillLength);
         }
     }
 }
@@ -223,6 +222,13 @@ void PlateReverbCore::Process(const float* input, float* outLeft, float* outRigh
                               const PlateReverbTargets& targets) noexcept
 {
     const uint32_t n4 = n & ~3u;
+    float* const modulation1 = Work(kModulation1);
+    float* const modulation2 = Work(kModulation2);
+    float* const phase1Buffer = Work(kPhase1);
+    float* const phase2Buffer = Work(kPhase2);
+    const float* const excursionBuffer = Work(kExcursionBuffer);
+    float* const decayBuffer = Work(kDecayBuffer);
+    float* const predelayed = Work(kPredelayed);
 
     // Modulation of the two tank all-passes.
     if (!mFrozen)
@@ -232,17 +238,17 @@ void PlateReverbCore::Process(const float* input, float* outLeft, float* outRigh
         for (uint32_t k = 0; k < n; ++k)
         {
             phase1 += mOmega1;
-            mPhase1Buffer[k] = phase1;
+            phase1Buffer[k] = phase1;
             phase2 += mOmega2;
-            mPhase2Buffer[k] = phase2;
+            phase2Buffer[k] = phase2;
         }
         for (uint32_t k = 0; k < n4; k += 4)
         {
             for (uint32_t j = k; j < k + 4; ++j)
             {
-                const float excursion = mExcursionSettled ? mExcursion : mExcursionBuffer[j];
-                mModulation1[j] = Sine(mPhase1Buffer[j]) * excursion;
-                mModulation2[j] = Sine(mPhase2Buffer[j]) * excursion;
+                const float excursion = mExcursionSettled ? mExcursion : excursionBuffer[j];
+                modulation1[j] = Sine(phase1Buffer[j]) * excursion;
+                modulation2[j] = Sine(phase2Buffer[j]) * excursion;
             }
         }
         mPhase1 = std::fmod(phase1, kTwoPi);
@@ -251,10 +257,10 @@ void PlateReverbCore::Process(const float* input, float* outLeft, float* outRigh
     else if (n > 0)
     {
         // Held at whole samples, so the frozen tank is not low-passed by fractional reads.
-        const float hold1 = std::round(mModulation1[n - 1]);
-        const float hold2 = std::round(mModulation2[n - 1]);
-        std::fill(mModulation1, mModulation1 + n4, hold1);
-        std::fill(mModulation2, mModulation2 + n4, hold2);
+        const float hold1 = std::round(modulation1[n - 1]);
+        const float hold2 = std::round(modulation2[n - 1]);
+        std::fill(modulation1, modulation1 + n4, hold1);
+        std::fill(modulation2, modulation2 + n4, hold2);
     }
 
     // Decay and damping. Damping is specified at 29761 Hz; the pole moves so that the same setting
@@ -263,7 +269,7 @@ void PlateReverbCore::Process(const float* input, float* outLeft, float* outRigh
     float damping;
     if (mFrozen)
     {
-        source = mZeros;
+        source = Work(kZeros);
         mDecaySmoother.SetTarget(1.0f);
         damping = 0.0f;
     }
@@ -274,10 +280,10 @@ void PlateReverbCore::Process(const float* input, float* outLeft, float* outRigh
         const float d = targets.mDamping;
         damping = 1.0f - (1.0f - d) / ((1.0f - d) + d * mRateFactor);
     }
-    mDecaySmoother.RenderBlock(mDecayBuffer, mFillLength);
+    mDecaySmoother.RenderBlock(decayBuffer, mFillLength);
 
     mPredelaySmoother.SetTarget(targets.mPredelaySeconds * mSampleRate);
-    mPredelaySmoother.RenderBlock(mPredelayBuffer, mFillLength);
+    mPredelaySmoother.RenderBlock(Work(kPredelayBuffer), mFillLength);
 
     mSizeSmoother.SetTarget(targets.mSize);
 
@@ -289,33 +295,36 @@ void PlateReverbCore::Process(const float* input, float* outLeft, float* outRigh
     for (uint32_t k = 0; k < n; ++k)
     {
         if (mSizeSmoother.IsSettled())
-            RenderTankSteady(outLeft, outRight, k, mPredelayed[k], mDecayBuffer[k], damping);
+            RenderTankSteady(outLeft, outRight, k, predelayed[k], decayBuffer[k], damping, modulation1[k],
+                             modulation2[k]);
         else
-            RenderTankGliding(outLeft, outRight, k, mPredelayed[k], mDecayBuffer[k], damping);
+            RenderTankGliding(outLeft, outRight, k, predelayed[k], decayBuffer[k], damping, modulation1[k],
+                             modulation2[k]);
     }
 }
 
 void PlateReverbCore::RenderPredelay(const float* source, uint32_t n) noexcept
 {
-    const bool constant =
-        mPredelaySmoother.IsSettled() && mPredelayBuffer[mFillLength - 1] == mPredelayBuffer[0];
+    const float* const predelay = Work(kPredelayBuffer);
+    float* const predelayed = Work(kPredelayed);
+    const bool constant = mPredelaySmoother.IsSettled() && predelay[mFillLength - 1] == predelay[0];
     for (uint32_t k = 0; k < n; ++k)
     {
-        const float p = mPredelayBuffer[k];
+        const float p = predelay[k];
         const float x = source[k];
         const int32_t whole = static_cast<int32_t>(p);
         if (whole < 1)
-            mPredelayed[k] = x;
+            predelayed[k] = x;
         else if (constant)
-            mPredelayed[k] = mPredelayLine.SampleAt(whole);
+            predelayed[k] = mPredelayLine.SampleAt(whole);
         else
-            mPredelayed[k] = mPredelayLine.ReadLinear(whole, p - static_cast<float>(whole));
+            predelayed[k] = mPredelayLine.ReadLinear(whole, p - static_cast<float>(whole));
         mPredelayLine.Write(x);
     }
 }
 
 void PlateReverbCore::RenderTankSteady(float* outLeft, float* outRight, uint32_t k, float u, float decay,
-                                       float damping) noexcept
+                                       float damping, float m1, float m2) noexcept
 {
     auto& ap = mAllpasses;
     auto& line = mTankDelays;
@@ -330,7 +339,7 @@ void PlateReverbCore::RenderTankSteady(float* outLeft, float* outRight, uint32_t
 
     // Half A, fed by the end of half B.
     float t = line[kSecondDelayB].SampleAt(lineLength[kSecondDelayB].mWhole - 1);
-    float a = ap[kModulatedA].ProcessAllpass(w + decay * t, mModulation1[k]);
+    float a = ap[kModulatedA].ProcessAllpass(w + decay * t, m1);
     float y = line[kFirstA].SampleAt(lineLength[kFirstA].mWhole);
     line[kFirstA].Write(a);
     mDampingA = (1.0f - damping) * y + damping * mDampingA;
@@ -338,7 +347,7 @@ void PlateReverbCore::RenderTankSteady(float* outLeft, float* outRight, uint32_t
 
     // Half B, fed by the end of half A (just written).
     t = line[kSecondDelayA].SampleAt(lineLength[kSecondDelayA].mWhole - 1);
-    a = ap[kModulatedB].ProcessAllpass(w + decay * t, mModulation2[k]);
+    a = ap[kModulatedB].ProcessAllpass(w + decay * t, m2);
     y = line[kFirstB].SampleAt(lineLength[kFirstB].mWhole);
     line[kFirstB].Write(a);
     mDampingB = (1.0f - damping) * y + damping * mDampingB;
@@ -355,7 +364,7 @@ void PlateReverbCore::RenderTankSteady(float* outLeft, float* outRight, uint32_t
 }
 
 void PlateReverbCore::RenderTankGliding(float* outLeft, float* outRight, uint32_t k, float u, float decay,
-                                        float damping) noexcept
+                                        float damping, float m1, float m2) noexcept
 {
     const float size = mSizeSmoother.Next();
     if (size != mSize)
@@ -379,14 +388,14 @@ void PlateReverbCore::RenderTankGliding(float* outLeft, float* outRight, uint32_
     w = ap[kInput4].ProcessAllpass(w, apLength[kInput4].mFraction);
 
     float t = line[kSecondDelayB].ReadLinear(lineLength[kSecondDelayB].mWhole - 1, lineLength[kSecondDelayB].mFraction);
-    float a = ap[kModulatedA].ProcessAllpass(w + decay * t, mModulation1[k] + apLength[kModulatedA].mFraction);
+    float a = ap[kModulatedA].ProcessAllpass(w + decay * t, m1 + apLength[kModulatedA].mFraction);
     float y = read(line[kFirstA], lineLength[kFirstA]);
     line[kFirstA].Write(a);
     mDampingA = (1.0f - damping) * y + damping * mDampingA;
     line[kSecondDelayA].Write(ap[kSecondA].ProcessAllpass(mDampingA, apLength[kSecondA].mFraction));
 
     t = line[kSecondDelayA].ReadLinear(lineLength[kSecondDelayA].mWhole - 1, lineLength[kSecondDelayA].mFraction);
-    a = ap[kModulatedB].ProcessAllpass(w + decay * t, mModulation2[k] + apLength[kModulatedB].mFraction);
+    a = ap[kModulatedB].ProcessAllpass(w + decay * t, m2 + apLength[kModulatedB].mFraction);
     y = read(line[kFirstB], lineLength[kFirstB]);
     line[kFirstB].Write(a);
     mDampingB = (1.0f - damping) * y + damping * mDampingB;

@@ -110,8 +110,10 @@ public:
 private:
     void ApplySize() noexcept;
     void RenderPredelay(const float* source, uint32_t n) noexcept;
-    void RenderTankSteady(float* outLeft, float* outRight, uint32_t k, float u, float decay, float damping) noexcept;
-    void RenderTankGliding(float* outLeft, float* outRight, uint32_t k, float u, float decay, float damping) noexcept;
+    void RenderTankSteady(float* outLeft, float* outRight, uint32_t k, float u, float decay, float damping,
+                          float m1, float m2) noexcept;
+    void RenderTankGliding(float* outLeft, float* outRight, uint32_t k, float u, float decay, float damping,
+                          float m1, float m2) noexcept;
 
     float mSampleRate = kReferenceRate;
     float mRateFactor = 1.0f;
@@ -146,16 +148,15 @@ private:
     SmootherInterpLPF mSizeSmoother;
     SmootherInterpLPF mExcursionSmoother;
 
+    // Work buffers: slices of one aligned allocation, addressed by offset so that copies of the
+    // core own their buffers.
+    enum WorkBuffer : uint32_t
+    {
+        kDecayBuffer = 0, kPredelayBuffer, kPredelayed, kPhase1, kPhase2, kModulation1, kModulation2, kZeros,
+        kExcursionBuffer, kNumWorkBuffers
+    };
+    float* Work(WorkBuffer which) noexcept { return mBuffers.data() + which * mFillLength; }
     BlockBufferArray mBuffers;
-    float* mDecayBuffer = nullptr;
-    float* mPredelayBuffer = nullptr;
-    float* mPredelayed = nullptr;
-    float* mPhase1Buffer = nullptr;
-    float* mPhase2Buffer = nullptr;
-    float* mModulation1 = nullptr;
-    float* mModulation2 = nullptr;
-    float* mZeros = nullptr;
-    float* mExcursionBuffer = nullptr;
 };
 
 } // namespace Norvane::dsp
