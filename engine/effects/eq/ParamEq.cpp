@@ -1,7 +1,6 @@
 #include "engine/effects/eq/ParamEq.h"
 
 #include "engine/effects/common/EffectParams.h"
-#include "engine/effects/common/PassThrough.h"
 
 #include <utility>
 #include <vector>
@@ -38,25 +37,43 @@ ParamEq<Bands>::ParamEq(std::string name) : UnitModule(std::move(name), kNumInpu
 }
 
 template <uint32_t Bands>
-void ParamEq<Bands>::Init(float, int)
+void ParamEq<Bands>::Init(float sampleRate, int blockSize)
 {
+    mCore.Init(sampleRate, static_cast<uint32_t>(blockSize));
 }
 
 template <uint32_t Bands>
 void ParamEq<Bands>::Reset(bool)
 {
+    mCore.Clear();
 }
 
 template <uint32_t Bands>
-bool ParamEq<Bands>::UpdateParameters(ProcessContext&)
+bool ParamEq<Bands>::UpdateParameters(ProcessContext& context)
 {
+    if (IsParamChanged(kStereo))
+        mCore.SetStereo(mParams[kStereo].GetNormalized() > 0.5f);
+    const float scale = mParams[kScale].GetModulatedValue(context, 2);
+    std::array<typename ParamEqCore<Bands>::BandControls, Bands> bands;
+    for (uint32_t j = 0; j < Bands; ++j)
+    {
+        auto& band = bands[j];
+        band.mOnChanged = IsParamChanged(kFirstOn + j);
+        band.mOn = mParams[kFirstOn + j].GetNormalized() > 0.5f;
+        band.mModeChanged = IsParamChanged(kFirstMode + j);
+        band.mMode = static_cast<int32_t>(GetPlainValue(kFirstMode + j));
+        band.mCutoffHz = mParams[kFirstCutoff + j].GetModulatedValue(context, 3 + j);
+        band.mGainDb = mParams[kFirstGain + j].GetModulatedValue(context, 3 + Bands + j);
+        band.mQ = mParams[kFirstQ + j].GetModulatedValue(context, 3 + 2 * Bands + j);
+    }
+    mCore.Update(scale, GetPlainValue(kSmoothOn) > 0.5f, IsFirstBlock(), bands);
     return true;
 }
 
 template <uint32_t Bands>
 bool ParamEq<Bands>::Process(ProcessContext& context)
 {
-    Norvane::effects::PassThroughStereo(context);
+    mCore.Process(context);
     return true;
 }
 

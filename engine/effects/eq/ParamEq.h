@@ -7,11 +7,13 @@
 // Inputs: 0, 1 audio; 2 modulation of "Scale"; then Bands inputs each modulating "Cutoff", "Gain"
 // and "Q" of the bands (3 + 3 Bands in all). Outputs: 0, 1.
 //
-// The signal processing is not written yet: Process passes the input through unchanged.
+// The signal path is ParamEqCore: five zero-delay-feedback state-variable bands whose coefficients
+// glide across each block.
 // Threading and real time: as UnitModule.
 #pragma once
 
 #include "engine/dsp/UnitModule.h"
+#include "engine/effects/eq/ParamEqCore.h"
 
 #include <cstdint>
 #include <string>
@@ -37,6 +39,9 @@ public:
     void Reset(bool full) override;
     bool UpdateParameters(ProcessContext& context) override;
     bool Process(ProcessContext& context) override;
+
+private:
+    ParamEqCore<Bands> mCore;
 };
 
 extern template class ParamEq<5>;
