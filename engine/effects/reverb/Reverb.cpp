@@ -124,7 +124,10 @@ bool Reverb::Process(ProcessContext& context)
 {
     const uint32_t n = context.mNumSamples;
     const float* inLeft = context.mInputs[kInLeft];
-    const float* inRight = context.mInputs[kInRight];
+    // A missing right channel reads as a copy of the left (the effect slot always supplies both).
+    const float* inRight = context.mNumInputs > kInRight && context.mInputs[kInRight] != nullptr
+                               ? context.mInputs[kInRight]
+                               : inLeft;
     float* const mono = Work(kMono);
     float* const wetLeft = Work(kWetLeft);
     float* const wetRight = Work(kWetRight);
