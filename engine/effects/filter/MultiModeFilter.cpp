@@ -1,7 +1,6 @@
 #include "engine/effects/filter/MultiModeFilter.h"
 
 #include "engine/effects/common/EffectParams.h"
-#include "engine/effects/common/PassThrough.h"
 
 #include <utility>
 #include <vector>
@@ -32,23 +31,85 @@ std::vector<ModuleParam> MakeParams()
 MultiModeFilter::MultiModeFilter(std::string name) : UnitModule(std::move(name), 7, 2, MakeParams())
 {}
 
-void MultiModeFilter::Init(float, int)
+void MultiModeFilter::Init(float sampleRate, int blockSize)
 {
+    const bool withComb = mModePosition[19] >= 0.0f || mModePosition[20] >= 0.0f;
+    mCore.Init(sampleRate, blockSize, withComb, mParams[kFreq].mMin, mParams[kFreq].mMax);
     mInitialised = true;
+    mCore.SetAudioRateFm(Switch(kConfFMAudioRate));
 }
 
 void MultiModeFilter::Reset(bool)
 {
+    // The memories are cleared by the full update of the next block (the reset flag is set).
+    mCore.SetGainCompensation(Switch(kConfGainCompensationOn));
+    mCore.ResetFade();
 }
 
-bool MultiModeFilter::UpdateParameters(ProcessContext&)
+MultiModeFilterCore::Controls MultiModeFilter::ReadControls(const ProcessContext& context) noexcept
 {
+    MultiModeFilterCore::Controls controls;
+    controls.mCutoffHz = mParams[kFreq].GetModulatedValue(context, 3);
+    controls.mCombFreqHz = mParams[kCombFreq].GetModulatedValue(context, 3);
+    controls.mQ = mParams[kQ].GetModulatedValue(context, 4);
+    controls.mGainDb = mParams[kGain].GetModulatedValue(context, 5);
+    controls.mFmAmount = mParams[kFMAmount].GetModulatedValue(context, 6);
+    // The comb feedback is the normalised "Q" plus its modulation.
+    float feedback = mParams[kQ].GetNormalized();
+    if (ModuleParam::IsInputModulated(context, 4))
+        feedback += context.mInputs[4][0];
+    controls.mCombFeedback = feedback < 0.0f ? 0.0f : (feedback > 1.0f ? 1.0f : feedback);
+    controls.mFm = context.mNumInputs > 2 && context.mInputs != nullptr ? context.mInputs[2] : nullptr;
+    controls.mCutoffModulated = ModuleParam::IsInputModulated(context, 3);
+    return controls;
+}
+
+bool MultiModeFilter::UpdateParameters(ProcessContext& context)
+{
+    if (IsParamChanged(kConfBypassOnOpen))
+        mCore.SetBypassOnOpen(Switch(kConfBypassOnOpen));
+    if (IsParamChanged(kConfGainCompensationOn))
+        mCore.SetGainCompensation(Switch(kConfGainCompensationOn));
+    if (IsParamChanged(kConfFadeOnModeChange))
+        mFadeOnModeChange = Switch(kConfFadeOnModeChange);
+    if (IsParamChanged(kStereo))
+        mCore.SetStereo(Switch(kStereo));
+
+    const MultiModeFilterCore::Controls controls = ReadControls(context);
+    const bool bassComp = Switch(kBassComp);
+    if (IsFirstBlock())
+        mCore.FullUpdate(GetCurrentMode(), bassComp, controls);
+    else
+    {
+        const bool modeSwitch = mCore.DecideModeSwitch(IsParamChanged(kMode), GetCurrentMode(), mFadeOnModeChange);
+        const bool bassSwitch = mCore.DecideBassCompSwitch(IsParamChanged(kBassComp), bassComp);
+        if (modeSwitch || bassSwitch)
+            mCore.SwitchUpdate(GetCurrentMode(), bassComp, controls);
+    }
+    if (IsParamChanged(kConfFMAudioRate))
+        mCore.SetAudioRateFm(Switch(kConfFMAudioRate));
+    mCore.UpdateBlock(controls, context.mNumSamples);
     return true;
 }
 
 bool MultiModeFilter::Process(ProcessContext& context)
 {
-    Norvane::effects::PassThroughStereo(context);
+    if (context.mNumInputs == 0 || context.mNumOutputs == 0 || context.mInputs[0] == nullptr ||
+        context.mOutputs[0] == nullptr)
+        return true;
+    const float* left = context.mInputs[0];
+    const float* right = context.mNumInputs > 1 && context.mInputs[1] != nullptr ? context.mInputs[1] : left;
+    float* outRight = context.mNumOutputs > 1 ? context.mOutputs[1] : nullptr;
+    if (outRight == nullptr)
+    {
+        // Only one output to fill: run as mono, whatever "Stereo" says.
+        const bool stereo = Switch(kStereo);
+        mCore.SetStereo(false);
+        mCore.Process(left, right, context.mOutputs[0], nullptr, context.mNumSamples);
+        mCore.SetStereo(stereo);
+        return true;
+    }
+    mCore.Process(left, right, context.mOutputs[0], outRight, context.mNumSamples);
     return true;
 }
 

@@ -1,5 +1,4 @@
 // MultiModeFilter: the 21-mode filter (first-order, state-variable cascades, combs) of the filter effect and the
-//
 // distortion.
 //
 // Parameters: 0 "Stereo", 1 "Mode" (a position in the allowed-mode list), 2 "Freq", 3 "CombFreq",
@@ -8,11 +7,17 @@
 // Inputs: 0, 1 audio; 2 FM signal; 3 .. 6 modulation of the cutoff, "Q", "Gain", "FMAmount".
 // Outputs: 0, 1.
 //
-// The signal processing is not written yet: Process passes the input through unchanged.
-// Threading and real time: as UnitModule.
+// The owner installs its allowed-mode list with SetModes right after construction; "Mode" then
+// steps over the list's positions. The signal path and its control logic (coefficient glides, FM,
+// make-up gain, saturation, the 25-block fade on mode and BassComp switches, bypass when fully open)
+// are MultiModeFilterCore's; this module reads the parameters and their modulation inputs into it.
+// An "FMAmount" above 0 without an FM input (the filter effect passes none) does no FM.
+// Threading and real time: as UnitModule; SetModes and Init allocate.
 #pragma once
 
 #include "engine/dsp/UnitModule.h"
+#include "engine/effects/filter/MultiModeFilterCore.h"
+
 #include <array>
 #include <vector>
 
@@ -48,6 +53,11 @@ public:
     bool Process(ProcessContext& context) override;
 
 private:
+    MultiModeFilterCore::Controls ReadControls(const ProcessContext& context) noexcept;
+    bool Switch(uint32_t index) noexcept { return mParams[index].GetPlain() > 0.5f; }
+
+    MultiModeFilterCore mCore;
+    bool mFadeOnModeChange = false;
     std::vector<int32_t> mAllowedModes;
     std::array<float, kNumModes> mModePosition{};
     bool mInitialised = false;
