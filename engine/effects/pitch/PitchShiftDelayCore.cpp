@@ -1,7 +1,7 @@
 #include "engine/effects/pitch/PitchShiftDelayCore.h"
 
 #include "engine/dsp/oscillators/XorshiftRandom.h"
-#include "engine/effects/tape/CookbookBiquad.h"
+#include "engine/effects/delay/StereoDelayCore.h"
 #include "engine/tables/TempoSyncTables.h"
 
 #include <algorithm>
@@ -283,12 +283,12 @@ void PitchShiftDelayCore::UpdateParameters(const PitchShiftDelayControls& contro
     if (reset || highPassHz != mHighPassHz)
     {
         mHighPassHz = highPassHz;
-        mHighPass = cookbook::DelayHighPass(highPassHz, mSampleRate);
+        mHighPass = StereoDelayCore::HighPassCoefficients(highPassHz, mSampleRate);
     }
     if (reset || lowPassHz != mLowPassHz)
     {
         mLowPassHz = lowPassHz;
-        mLowPass = cookbook::DelayLowPass(lowPassHz, mSampleRate);
+        mLowPass = StereoDelayCore::LowPassCoefficients(lowPassHz, mSampleRate);
     }
 
     mFeedback = controls.mFeedback;

@@ -1,6 +1,7 @@
 #include "engine/effects/tape/TapeEchoCore.h"
 
 #include "engine/dsp/ProcessContext.h"
+#include "engine/effects/delay/StereoDelayCore.h"
 #include "engine/effects/tape/CookbookBiquad.h"
 #include "engine/effects/tape/TapeHeadLoss.h"
 #include "engine/tables/TempoSyncTables.h"
@@ -191,12 +192,12 @@ float TapeEchoCore::DelayTargetSamples(const TapeEchoControls& controls) const n
 
 void TapeEchoCore::UpdateInputHighPass() noexcept
 {
-    mInputHighPass = cookbook::DelayHighPass(mHighPassHz, mSampleRate);
+    mInputHighPass = StereoDelayCore::HighPassCoefficients(mHighPassHz, mSampleRate);
 }
 
 void TapeEchoCore::UpdateInputLowPass() noexcept
 {
-    mInputLowPass = cookbook::DelayLowPass(mLowPassHz, mSampleRate);
+    mInputLowPass = StereoDelayCore::LowPassCoefficients(mLowPassHz, mSampleRate);
 }
 
 void TapeEchoCore::UpdateToneFilters() noexcept
