@@ -1,7 +1,6 @@
 #include "engine/effects/modulation/Chorus.h"
 
 #include "engine/effects/common/EffectParams.h"
-#include "engine/effects/common/PassThrough.h"
 #include "engine/tables/TempoSyncTables.h"
 
 #include <utility>
@@ -37,22 +36,68 @@ std::vector<ModuleParam> MakeParams()
 Chorus::Chorus(std::string name) : UnitModule(std::move(name), 5, 2, MakeParams())
 {}
 
-void Chorus::Init(float, int)
+ChorusControls Chorus::ReadControls() noexcept
 {
+    ChorusControls controls;
+    controls.mDryWet = mParams[kDryWet].GetPlain();
+    controls.mDelayMs = mParams[kDelay].GetPlain();
+    controls.mDepthMs = mParams[kDepth].GetPlain();
+    controls.mFreqHz = mParams[kFreq].GetPlain();
+    controls.mFeedback = mParams[kFeedback].GetPlain();
+    controls.mFbPolarityNorm = mParams[kFBPolarity].GetNormalized();
+    controls.mStereoModeNorm = mParams[kStereoMode].GetNormalized();
+    controls.mVoices = mParams[kVoices].GetPlain();
+    controls.mLfoShape = mParams[kLFOShape].GetPlain();
+    controls.mMidiSyncNorm = mParams[kMidiSync].GetNormalized();
+    controls.mRateSyncedTypeNorm = mParams[kRateSyncedType].GetNormalized();
+    controls.mRateSynced = mParams[kRateSynced].GetPlain();
+    controls.mLpfHz = mParams[kLPFfc].GetPlain();
+    controls.mHpfHz = mParams[kHPFfc].GetPlain();
+    controls.mLpfOnNorm = mParams[kLPFOn].GetNormalized();
+    controls.mHpfOnNorm = mParams[kHPFOn].GetNormalized();
+    return controls;
 }
 
-void Chorus::Reset(bool)
+uint32_t Chorus::ChangedMask() const noexcept
 {
+    uint32_t mask = 0;
+    for (uint32_t i = 0; i < kNumParams; ++i)
+        if (IsParamChanged(i))
+            mask |= 1u << i;
+    return mask;
+}
+
+void Chorus::Init(float sampleRate, int blockSize)
+{
+    ChorusRanges ranges;
+    ranges.mDelayMaxMs = mParams[kDelay].mMax;
+    ranges.mDepthMaxMs = mParams[kDepth].mMax;
+    ranges.mFreqMinHz = mParams[kFreq].mMin;
+    ranges.mFreqMaxHz = mParams[kFreq].mMax;
+    ranges.mLpfMinHz = mParams[kLPFfc].mMin;
+    ranges.mLpfMaxHz = mParams[kLPFfc].mMax;
+    ranges.mHpfMinHz = mParams[kHPFfc].mMin;
+    ranges.mHpfMaxHz = mParams[kHPFfc].mMax;
+    mCore.Init(sampleRate, blockSize, ranges);
+}
+
+void Chorus::Reset(bool full)
+{
+    mCore.Clear(full, ReadControls());
 }
 
 bool Chorus::UpdateParameters(ProcessContext&)
 {
+    mCore.Update(ReadControls(), IsAnyParamChanged() ? ChangedMask() : 0u);
     return true;
 }
 
 bool Chorus::Process(ProcessContext& context)
 {
-    Norvane::effects::PassThroughStereo(context);
+    const float mix = mParams[kDryWet].GetModulatedValue(context, 2);
+    const float feedback = mParams[kFeedback].GetModulatedValue(context, 4);
+    float* gate = ModuleParam::IsInputModulated(context, 3) ? context.mInputs[3] : nullptr;
+    mCore.Process(context, mix, feedback, gate, IsFirstBlock());
     return true;
 }
 

@@ -1,7 +1,6 @@
 #include "engine/effects/modulation/Flanger.h"
 
 #include "engine/effects/common/EffectParams.h"
-#include "engine/effects/common/PassThrough.h"
 
 #include <utility>
 #include <vector>
@@ -25,22 +24,34 @@ Flanger::Flanger(std::string name)
     chorus.SetPlainValue(Chorus::kVoices, 1.0f);
 }
 
+void Flanger::ApplyDelayMapping() noexcept
+{
+    const FlangerDelays delays =
+        MapFlangerDelays(mParams[kMinDelay].GetPlain(), mParams[kDepthFlanger].GetPlain());
+    Chorus& chorus = GetChorus();
+    chorus.SetPlainValue(Chorus::kDepth, delays.mChorusDepthMs);
+    chorus.SetPlainValue(Chorus::kDelay, delays.mChorusDelayMs);
+}
+
 void Flanger::Init(float, int)
 {
 }
 
 void Flanger::Reset(bool)
 {
+    ApplyDelayMapping();
 }
 
 bool Flanger::UpdateParameters(ProcessContext&)
 {
+    if (IsOwnParamChanged(kMinDelay) || IsOwnParamChanged(kDepthFlanger))
+        ApplyDelayMapping();
     return true;
 }
 
 bool Flanger::Process(ProcessContext& context)
 {
-    Norvane::effects::PassThroughStereo(context);
+    RunModule(GetChorus(), context);
     return true;
 }
 

@@ -4,7 +4,10 @@
 // Parameters: 0 .. 15 the chorus's ("Flanger_Chorus_DryWet" ...), 16 "MinDelay", 17 "DepthFlanger".
 // Inputs and outputs: the chorus's (5 inputs, 2 outputs).
 //
-// The signal processing is not written yet: Process passes the input through unchanged.
+// Its Reset and a change of "MinDelay" or "DepthFlanger" set the chorus's "Depth" to "DepthFlanger"
+// and its "Delay" to "MinDelay" + "DepthFlanger", so the delay sweeps from "MinDelay" to "MinDelay" +
+// 2 x "DepthFlanger" (plus the chorus's 5 ms per further voice). All signal processing is the
+// chorus's; its voice count is held to 3 although "Voices" is declared 1 .. 8.
 // Threading and real time: as Module.
 #pragma once
 
@@ -31,6 +34,9 @@ public:
     bool Process(ProcessContext& context) override;
 
     Chorus& GetChorus() noexcept { return GetChild<0>(); }
+
+private:
+    void ApplyDelayMapping() noexcept;
 };
 
 } // namespace Norvane::dsp

@@ -1,7 +1,6 @@
 #include "engine/effects/modulation/FlangerBelLite.h"
 
 #include "engine/effects/common/EffectParams.h"
-#include "engine/effects/common/PassThrough.h"
 #include "engine/tables/TempoSyncTables.h"
 #include "engine/tables/ParamNameLists.h"
 
@@ -41,22 +40,54 @@ FlangerBelLite::FlangerBelLite(std::string name) : ModuleContainer(std::move(nam
     lfo.SetPlainValue(LFO::kStereo, 1.0f);
 }
 
-void FlangerBelLite::Init(float, int)
+void FlangerBelLite::Init(float sampleRate, int blockSize)
 {
+    mCore.Init(sampleRate, blockSize);
 }
 
 void FlangerBelLite::Reset(bool)
 {
+    mCore.Clear(mParams[kStereoInputMix].GetPlain(), mParams[kMixWet].GetPlain());
 }
 
-bool FlangerBelLite::UpdateParameters(ProcessContext&)
+bool FlangerBelLite::UpdateParameters(ProcessContext& context)
 {
+    if (IsOwnParamChanged(kAutoRateUnSync) || IsOwnParamChanged(kAutoRateSync) || IsOwnParamChanged(kAutoSync) ||
+        IsOwnParamChanged(kAutoDepth))
+    {
+        LFO& lfo = GetChild<0>();
+        if (mParams[kAutoSync].GetNormalized() >= 0.5f)
+        {
+            lfo.SetNormalizedValue(LFO::kMidiSync, 1.0f);
+            lfo.SetPlainValue(LFO::kRateSynced, mParams[kAutoRateSync].GetPlain());
+        }
+        else
+        {
+            lfo.SetNormalizedValue(LFO::kMidiSync, 0.0f);
+            lfo.SetPlainValue(LFO::kRateUnSynced, mParams[kAutoRateUnSync].GetPlain());
+        }
+        mCore.SetAutoDepth(mParams[kAutoDepth].GetPlain());
+    }
+    mCore.SetManual(mParams[kManualRange].GetModulatedValue(context, 3));
+    mCore.UpdateMixGains(mParams[kMixWet].GetModulatedValue(context, 2), context.mNumSamples, IsFirstBlock());
+    if (IsOwnParamChanged(kRegen))
+        mCore.SetRegen(mParams[kRegen].GetPlain());
+    if (IsOwnParamChanged(kStereoInputMix))
+        mCore.SetStereoInputMix(mParams[kStereoInputMix].GetPlain());
     return true;
 }
 
 bool FlangerBelLite::Process(ProcessContext& context)
 {
-    Norvane::effects::PassThroughStereo(context);
+    float* lfoInputs[2] = {nullptr, nullptr};
+    float* lfoOutputs[2] = {mCore.LfoOutput(0), mCore.LfoOutput(1)};
+    ProcessContext lfoContext = context;
+    lfoContext.mInputs = lfoInputs;
+    lfoContext.mOutputs = lfoOutputs;
+    lfoContext.mNumInputs = 2;
+    lfoContext.mNumOutputs = 2;
+    RunModule(GetChild<0>(), lfoContext);
+    mCore.Process(context, mParams[kReverseMod].GetNormalized() > 0.5f, IsFirstBlock());
     return true;
 }
 
