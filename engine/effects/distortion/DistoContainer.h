@@ -11,12 +11,18 @@
 // Inputs: 0, 1 audio; 2 modulation of "DryWet"; 3 .. 5 shaper inputs; 6, 7 filter modulations.
 // Outputs: 0, 1.
 //
-// The signal processing is not written yet: Process passes the input through unchanged. The
-// parameter routing (type to shaper, filter type and slope to the filter's mode) is in place.
-// Threading and real time: as Module.
+// Per block: the input is scaled by the input gain (undone at the output, so the gain drives the
+// shaper while the dry share keeps its level); the filter runs before or after the shaper variant
+// when it is on (off, it is not run and keeps its state); the optional dark low-pass (RBJ, 6 kHz,
+// Q 1) filters the processed signal; the mix takes a per-sample dry/wet amount whose smoothing time
+// depends on "Type" (0.05 s for the tube screamer and wavefolder, 0.002 s for the waveshaper,
+// 0.005 s otherwise).
+// Threading and real time: as Module; Init allocates the work buffers.
 #pragma once
 
+#include "engine/dsp/AllocateBlockBuffers.h"
 #include "engine/dsp/ModuleContainer.h"
+#include "engine/dsp/SmootherInterpLPF.h"
 #include "engine/effects/distortion/DistoVariant.h"
 #include "engine/effects/filter/MultiModeFilter.h"
 
@@ -55,6 +61,28 @@ public:
 
     DistoVariant& GetVariant() noexcept { return GetChild<0>(); }
     Norvane::dsp::MultiModeFilter& GetFilter() noexcept { return GetChild<1>(); }
+
+    /// Dry/wet smoothing time in seconds for a distortion type.
+    static double DryWetTimeOfType(uint32_t type) noexcept;
+    double GetDryWetTime() const noexcept { return mDryWetSmoother.mTime; }
+
+private:
+    void RunFilter(Norvane::dsp::ProcessContext& context, float* left, float* right, float* outLeft,
+                   float* outRight) noexcept;
+
+    bool mPreFilter = true;
+    bool mFilterOn = false;
+    bool mDark = false;
+    Norvane::dsp::SmootherInterpLPF mDryWetSmoother;
+    Norvane::dsp::BlockBufferArray mBuffers;
+    float* mIntermediate[2] = {nullptr, nullptr};
+    float* mDryWet = nullptr;
+    float* mDry[2] = {nullptr, nullptr};
+    // Dark low-pass: coefficients shared by both channels, two states per channel.
+    float mDarkB0 = 0.0f, mDarkB1 = 0.0f, mDarkB2 = 0.0f, mDarkA1 = 0.0f, mDarkA2 = 0.0f;
+    float mDarkState[2][2] = {};
+    float mInputGain = 1.0f;
+    float mInverseInputGain = 1.0f;
 };
 
 extern template class DistoContainer<DistoDefaultFilterModes>;

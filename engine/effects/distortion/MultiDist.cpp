@@ -1,7 +1,10 @@
 #include "engine/effects/distortion/MultiDist.h"
 
 #include "engine/effects/common/EffectParams.h"
-#include "engine/effects/common/PassThrough.h"
+#include "engine/effects/distortion/MultiDistCompensation.h"
+
+#include <algorithm>
+#include <cmath>
 
 #include <utility>
 #include <vector>
@@ -30,22 +33,100 @@ std::vector<ModuleParam> MakeParams()
 MultiDist::MultiDist(std::string name) : UnitModule(std::move(name), 5, 4, MakeParams())
 {}
 
-void MultiDist::Init(float, int)
+void MultiDist::Init(float sampleRate, int blockSize)
 {
+    const int block = std::max(blockSize, 1);
+    AllocateBlockBuffers(blockSize, mBuffers, mDriveDb, mOutGain, mComp);
+    for (SmootherInterpLPF* smoother : {&mDriveSmoother, &mOutGainSmoother})
+    {
+        smoother->mTime = 0.002;
+        smoother->mSampleRate = sampleRate;
+        smoother->mStepLength = 1;
+        smoother->SetRampLength(static_cast<uint32_t>(block));
+        smoother->UpdateCoefficients();
+    }
+    mInvBlockSize = 1.0f / static_cast<float>(block);
+    mCore.Init(blockSize);
 }
 
 void MultiDist::Reset(bool)
 {
+    mCore.Clear();
+    mOutGainSmoother.Reset(
+        std::pow(10.0f, 0.05f * (mParams[kConfGainStagingOut].GetPlain() + mParams[kOutputGain].GetPlain())));
 }
 
-bool MultiDist::UpdateParameters(ProcessContext&)
+float MultiDist::CompensationGain(float driveDb) const noexcept
 {
+    return std::pow(10.0f, MultiDistCompensation::CompensationDb(mCore.GetCurve(), driveDb) / 20.0f);
+}
+
+bool MultiDist::UpdateParameters(ProcessContext& context)
+{
+    if (IsFirstBlock())
+    {
+        mOutGainSmoother.Reset(
+            std::pow(10.0f, 0.05f * (mParams[kConfGainStagingOut].GetPlain() + mParams[kOutputGain].GetPlain())));
+        const float drive = mParams[kDrive].GetModulatedValue(context, 2) + mParams[kConfGainStagingIn].GetPlain();
+        mDriveSmoother.Reset(drive);
+        mCore.SetCurve(GetCurrentCurve());  // refreshes F(p) when anti-aliasing is on
+        mLastComp = CompensationGain(drive);
+    }
+    if (IsParamChanged(kConfFeedbackOn))
+        mFeedback = mParams[kConfFeedbackOn].GetNormalized() > 0.5f;
+    if (IsParamChanged(kConfGainStagingIn))
+        mGainStagingInDb = mParams[kConfGainStagingIn].GetPlain();
+    if (IsParamChanged(kConfGainStagingOut))
+        mGainStagingOutDb = mParams[kConfGainStagingOut].GetPlain();
+    if (IsParamChanged(kStereo))
+        mChannels = mParams[kStereo].GetNormalized() >= 0.5f ? 2 : 1;
+    if (IsParamChanged(kConfAntiAl))
+        mCore.SetAntiAliasing(mParams[kConfAntiAl].GetPlain() > 0.5f);
+    if (IsParamChanged(kConfUpsamp))
+        mCore.mOversampling = mParams[kConfUpsamp].GetPlain() > 0.5f;
+    if (IsParamChanged(kDistType))
+        mCore.SetCurve(GetCurrentCurve());
+
+    const uint32_t n = context.mNumSamples;
+    if (n > 0)
+    {
+        mDriveSmoother.SetTarget(mParams[kDrive].GetModulatedValue(context, 2) + mGainStagingInDb);
+        mDriveSmoother.RenderBlock(mDriveDb, n);
+        mOutGainSmoother.SetTarget(
+            std::pow(10.0f, 0.05f * (mParams[kOutputGain].GetPlain() + mGainStagingOutDb)));
+        mOutGainSmoother.RenderBlock(mOutGain, n);
+    }
+    if (IsParamChanged(kAutoComp))
+        mAutoComp = mParams[kAutoComp].GetNormalized() > 0.5f;
     return true;
 }
 
 bool MultiDist::Process(ProcessContext& context)
 {
-    Norvane::effects::PassThroughStereo(context);
+    const uint32_t n = context.mNumSamples;
+    if (n == 0)
+        return true;
+    if (mAutoComp)
+    {
+        const float target = CompensationGain(mDriveDb[n - 1]);
+        const float step = (target - mLastComp) * mInvBlockSize;
+        for (uint32_t i = 0; i < n; ++i)
+            mComp[i] = mLastComp + static_cast<float>(i + 1) * step;
+        mLastComp = mComp[n - 1];
+    }
+
+    for (uint32_t c = 0; c < mChannels && c < context.mNumInputs && c < context.mNumOutputs; ++c)
+    {
+        const float* in = context.mInputs[c];
+        float* out = context.mOutputs[c];
+        if (in == nullptr || out == nullptr)
+            continue;
+        // The feedback path runs only where its buffers exist.
+        const float* feedbackIn = mFeedback && context.mNumInputs > c + 3 ? context.mInputs[c + 3] : nullptr;
+        float* feedbackOut = mFeedback && context.mNumOutputs > c + 2 ? context.mOutputs[c + 2] : nullptr;
+        mCore.ProcessChannel(static_cast<int>(c), in, feedbackIn, out, feedbackOut, n, mDriveDb, mOutGain,
+                             mAutoComp ? mComp : nullptr);
+    }
     return true;
 }
 

@@ -1,5 +1,4 @@
 // MultiDist: the multi-curve shaper of twelve distortion types (sixteen static curves chosen through an
-//
 // allowed-type list).
 //
 // Parameters: 0 "Stereo", 1 "DistType" (a position in the allowed-type list), 2 "Drive" (0 .. 60 dB),
@@ -8,11 +7,19 @@
 // Inputs: 0, 1 audio; 2 modulation of "Drive"; 3, 4 feedback. Outputs: 0, 1 audio; 2, 3 the shaped
 // signal before the output gain (feedback path).
 //
-// The signal processing is not written yet: Process passes the input through unchanged.
-// Threading and real time: as UnitModule.
+// The signal path is MultiDistCore's (drive, 2x IIR resampling, curve with optional antiderivative
+// anti-aliasing, output gain); this module smooths the drive in dB and the output gain (0.002 s,
+// one-block ramps), ramps the generated per-curve compensation (MultiDistCompensation, held at the
+// table's ends) over each block, and runs the feedback path only where inputs 3, 4 and outputs
+// 2, 3 exist (inside the distortion the outputs are absent).
+// Threading and real time: as UnitModule; Init allocates the work buffers and resamplers. The
+// resamplers need the engine tables (BuildEngineTables) before Init.
 #pragma once
 
+#include "engine/dsp/AllocateBlockBuffers.h"
+#include "engine/dsp/SmootherInterpLPF.h"
 #include "engine/dsp/UnitModule.h"
+#include "engine/effects/distortion/MultiDistCore.h"
 #include <array>
 #include <vector>
 
@@ -43,6 +50,22 @@ public:
     bool Process(ProcessContext& context) override;
 
 private:
+    float CompensationGain(float driveDb) const noexcept;
+
+    MultiDistCore mCore;
+    SmootherInterpLPF mDriveSmoother;    ///< dB
+    SmootherInterpLPF mOutGainSmoother;  ///< linear
+    BlockBufferArray mBuffers;
+    float* mDriveDb = nullptr;
+    float* mOutGain = nullptr;
+    float* mComp = nullptr;
+    float mLastComp = 1.0f;
+    float mInvBlockSize = 1.0f;
+    uint32_t mChannels = 2;
+    bool mAutoComp = true;
+    bool mFeedback = false;
+    float mGainStagingInDb = 0.0f;
+    float mGainStagingOutDb = 0.0f;
     std::vector<int32_t> mAllowedCurves;
     std::array<int32_t, kNumCurves> mCurvePosition{};
 };

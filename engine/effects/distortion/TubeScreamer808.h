@@ -6,11 +6,15 @@
 // (linear -40 .. 40 dB), 6 "ClippingLED" (written by the module).
 // Inputs: 0, 1 audio; 2 .. 5 modulation of "DryWet", "Drive", "Tone", "Level". Outputs: 0, 1.
 //
-// The signal processing is not written yet: Process passes the input through unchanged.
+// The circuit model is TubeScreamerCircuit's; this module smooths "DryWet", "Drive", "Tone" and
+// "Level" once per block (0.25 s, whatever the block size), applies "InGainCompensated" and writes
+// "ClippingLED" from the left input's envelope.
 // Threading and real time: as UnitModule.
 #pragma once
 
+#include "engine/dsp/SmootherLPF.h"
 #include "engine/dsp/UnitModule.h"
+#include "engine/effects/distortion/TubeScreamerCircuit.h"
 
 #include <cstdint>
 #include <string>
@@ -29,6 +33,11 @@ public:
     void Reset(bool full) override;
     bool UpdateParameters(ProcessContext& context) override;
     bool Process(ProcessContext& context) override;
+
+private:
+    TubeScreamerCircuit mCircuit;
+    SmootherLPF mSmoothers[4];  ///< "DryWet", "Drive", "Tone", "Level"
+    uint32_t mChannels = 2;
 };
 
 } // namespace Norvane::dsp

@@ -8,11 +8,20 @@
 // Inputs: 0, 1 audio; 2 modulation of "Wet"; 3 of "Drive"; 4, 5 feedback. Outputs: 0, 1 audio; 2, 3
 // the folded signal for the feedback path.
 //
-// The signal processing is not written yet: Process passes the input through unchanged.
-// Threading and real time: as UnitModule.
+// The folding is WavefolderCore's (sine or triangle law, optionally at twice the rate, the
+// triangle optionally anti-aliased); this module smooths the drive in dB (plus "ConfGainStagingIn"),
+// the wet amount and the output gain (plus "ConfGainStagingOut"), ramps the tabulated automatic
+// compensation over each block and holds "Overload" for about 50 ms. The feedback path reads
+// inputs 4, 5 and writes outputs 2, 3 only where those buffers exist (inside the distortion the
+// outputs are absent).
+// Threading and real time: as UnitModule; Init allocates the work buffers.
 #pragma once
 
+#include "engine/dsp/AllocateBlockBuffers.h"
+#include "engine/dsp/SmootherInterpLPF.h"
+#include "engine/dsp/SmootherLPF.h"
 #include "engine/dsp/UnitModule.h"
+#include "engine/effects/distortion/WavefolderCore.h"
 
 #include <cstdint>
 #include <string>
@@ -31,6 +40,32 @@ public:
     void Reset(bool full) override;
     bool UpdateParameters(ProcessContext& context) override;
     bool Process(ProcessContext& context) override;
+
+private:
+    float CompensationGain(float driveDb) const noexcept;
+
+    WavefolderCore mCore;
+    SmootherInterpLPF mDriveSmoother;  ///< dB
+    SmootherInterpLPF mWetSmoother;
+    SmootherLPF mOutGainSmoother;      ///< linear, per sample
+    BlockBufferArray mBuffers;
+    float* mDrive = nullptr;  ///< dB, then linear
+    float* mWet = nullptr;
+    float* mQuarter = nullptr;
+    float* mInverseQuarter = nullptr;
+    float* mOutGain = nullptr;
+    float* mComp = nullptr;
+    float* mDriven = nullptr;
+    float* mSpare = nullptr;
+    float mLastComp = 1.0f;
+    float mInvBlockSize = 1.0f;
+    int32_t mHoldCounter = 0;
+    int32_t mHoldLength = 0;
+    uint32_t mChannels = 1;
+    bool mAutoComp = false;
+    bool mFeedback = false;
+    float mGainStagingInDb = 0.0f;
+    float mGainStagingOutDb = 0.0f;
 };
 
 } // namespace Norvane::dsp

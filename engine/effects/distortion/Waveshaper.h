@@ -10,7 +10,10 @@
 // Threading and real time: as UnitModule.
 #pragma once
 
+#include "engine/dsp/AllocateBlockBuffers.h"
+#include "engine/dsp/SmootherInterpLPF.h"
 #include "engine/dsp/UnitModule.h"
+#include "engine/effects/distortion/WaveshaperCore.h"
 
 #include <cstdint>
 #include <string>
@@ -29,6 +32,20 @@ public:
     void Reset(bool full) override;
     bool UpdateParameters(ProcessContext& context) override;
     bool Process(ProcessContext& context) override;
+
+private:
+    WaveshaperCore mCore;
+    SmootherInterpLPF mDriveSmoother;
+    SmootherInterpLPF mWetSmoother;
+    SmootherInterpLPF mOutGainSmoother;
+    BlockBufferArray mBuffers;
+    float* mOutGain = nullptr;
+    float* mDrive = nullptr;
+    float* mWet = nullptr;
+    float* mSpare = nullptr;
+    float* mComp = nullptr;
+    uint32_t mChannels = 1;
+    bool mAutoComp = false;
 };
 
 } // namespace Norvane::dsp
