@@ -1,7 +1,6 @@
 #include "engine/effects/delay/SpaceEchoLite.h"
 
 #include "engine/effects/common/EffectParams.h"
-#include "engine/effects/common/PassThrough.h"
 #include "engine/tables/TempoSyncTables.h"
 #include "engine/tables/ParamNameLists.h"
 
@@ -37,22 +36,60 @@ std::vector<ModuleParam> MakeParams()
 SpaceEchoLite::SpaceEchoLite(std::string name) : UnitModule(std::move(name), 10, 2, MakeParams())
 {}
 
-void SpaceEchoLite::Init(float, int)
+void SpaceEchoLite::Init(float sampleRate, int blockSize)
 {
+    mCore.Init(sampleRate, blockSize);
+    AllocateBlockBuffers(blockSize, mSpareBuffer, mSpareRight);
 }
 
-void SpaceEchoLite::Reset(bool)
+void SpaceEchoLite::Reset(bool full)
 {
+    mCore.ClearState(full);
 }
 
-bool SpaceEchoLite::UpdateParameters(ProcessContext&)
+void SpaceEchoLite::ReadControls(const ProcessContext& context) noexcept
 {
+    TapeEchoControls& c = mControls;
+    c.mInputVolumeDb = mParams[kInputVolume].GetModulatedValue(context, kModInputVolume);
+    c.mDelayTimeType = static_cast<int32_t>(GetPlainValue(kDelayTimeType));
+    // Input 3 modulates whichever delay time is in use: the free time or the synced note value.
+    if (c.mDelayTimeType == 0)
+        c.mDelayTimeMs = mParams[kDelayTime].GetModulatedValue(context, kModDelayTime);
+    else
+        c.mDelayTimeSynced = mParams[kDelayTimeSynced].GetModulatedValue(context, kModDelayTime);
+    c.mDelayTimeFineMs = mParams[kDelayTimeFine].GetModulatedValue(context, kModDelayTimeFine);
+    c.mIntensity = mParams[kIntensity].GetModulatedValue(context, kModIntensity);
+    c.mDryWet = mParams[kDryWet].GetModulatedValue(context, kModDryWet);
+    c.mDelayType = static_cast<int32_t>(GetPlainValue(kDelayType));
+    // Input 7 modulates the width of the running mode.
+    c.mStereoWidth = GetPlainValue(kStereoWidth);
+    if (c.mDelayType == 0)
+        c.mStereoWidthModulated = mParams[kStereoWidth].GetModulatedValue(context, kModWidth);
+    else
+        c.mStereoWidthPP = mParams[kStereoWidthPP].GetModulatedValue(context, kModWidth);
+    c.mLPFreq = mParams[kLPFreq].GetModulatedValue(context, kModLPFreq);
+    c.mHPFreq = mParams[kHPFreq].GetModulatedValue(context, kModHPFreq);
+    c.mInGainCompensatedDb = GetPlainValue(kConfInGainCompensated);
+    c.mTempo = context.mTempo;
+}
+
+bool SpaceEchoLite::UpdateParameters(ProcessContext& context)
+{
+    ReadControls(context);
+    mCore.UpdateParameters(mControls, IsFirstBlock());
     return true;
 }
 
 bool SpaceEchoLite::Process(ProcessContext& context)
 {
-    Norvane::effects::PassThroughStereo(context);
+    if (context.mNumInputs == 0 || context.mInputs == nullptr || context.mInputs[kInLeft] == nullptr ||
+        context.mNumOutputs == 0 || context.mOutputs == nullptr || context.mOutputs[0] == nullptr)
+        return true;
+    const float* left = context.mInputs[kInLeft];
+    const float* right = context.mNumInputs > kInRight ? context.mInputs[kInRight] : nullptr;
+    float* outRight = context.mNumOutputs > 1 && context.mOutputs[1] != nullptr ? context.mOutputs[1] : mSpareRight;
+    const float peak = mCore.Process(mControls, left, right, context.mOutputs[0], outRight, context.mNumSamples);
+    SetNormalizedValue(kPeakMeter, peak);
     return true;
 }
 

@@ -13,7 +13,9 @@
 // Threading and real time: as UnitModule.
 #pragma once
 
+#include "engine/dsp/AllocateBlockBuffers.h"
 #include "engine/dsp/UnitModule.h"
+#include "engine/effects/tape/TapeEchoCore.h"
 
 #include <cstdint>
 #include <string>
@@ -25,6 +27,7 @@ class SpaceEchoLite : public UnitModule
 public:
     static constexpr uint32_t kNumParams = 14;
     enum Param : uint32_t { kInputVolume = 0, kDelayTime, kDelayTimeFine, kIntensity, kDryWet, kDelayTimeType, kDelayTimeSynced, kDelayType, kStereoWidth, kStereoWidthPP, kLPFreq, kHPFreq, kPeakMeter, kConfInGainCompensated };
+    enum Input : uint32_t { kInLeft = 0, kInRight, kModDryWet, kModDelayTime, kModDelayTimeFine, kModIntensity, kModInputVolume, kModWidth, kModHPFreq, kModLPFreq };
 
     explicit SpaceEchoLite(std::string name);
 
@@ -32,6 +35,18 @@ public:
     void Reset(bool full) override;
     bool UpdateParameters(ProcessContext& context) override;
     bool Process(ProcessContext& context) override;
+
+    /// The echo core (tests fix its random seed and read its delays).
+    TapeEchoCore& GetCore() noexcept { return mCore; }
+
+private:
+    /// Reads the block's parameter values, with their modulation inputs, into mControls.
+    void ReadControls(const ProcessContext& context) noexcept;
+
+    TapeEchoCore mCore;
+    TapeEchoControls mControls;
+    BlockBufferArray mSpareBuffer;
+    float* mSpareRight = nullptr;  ///< stands in for a missing right output
 };
 
 } // namespace Norvane::dsp

@@ -1,10 +1,10 @@
 #include "engine/effects/pitch/PitchShiftDelay.h"
 
 #include "engine/effects/common/EffectParams.h"
-#include "engine/effects/common/PassThrough.h"
 #include "engine/tables/TempoSyncTables.h"
 #include "engine/tables/ParamNameLists.h"
 
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -39,22 +39,54 @@ std::vector<ModuleParam> MakeParams()
 PitchShiftDelay::PitchShiftDelay(std::string name) : UnitModule(std::move(name), 2, 2, MakeParams())
 {}
 
-void PitchShiftDelay::Init(float, int)
+void PitchShiftDelay::Init(float sampleRate, int blockSize)
 {
+    mCore.Init(sampleRate, blockSize);
+    AllocateBlockBuffers(blockSize, mSpareBuffer, mSpareRight);
 }
 
 void PitchShiftDelay::Reset(bool)
 {
+    mCore.ClearState();
 }
 
-bool PitchShiftDelay::UpdateParameters(ProcessContext&)
+bool PitchShiftDelay::UpdateParameters(ProcessContext& context)
 {
+    PitchShiftDelayControls& c = mControls;
+    c.mStereo = GetPlainValue(kStereo) > 0.5f;
+    c.mDelayTimeMs = GetPlainValue(kDelayTimeMs);
+    c.mDelayTimeSynced = GetPlainValue(kDelayTimeSynced);
+    c.mFeedback = GetPlainValue(kFeedback);
+    c.mPitchShift = GetPlainValue(kPitchShift);
+    c.mWindow = static_cast<int32_t>(GetPlainValue(kWindow));
+    c.mSprayMs = GetPlainValue(kSpray);
+    c.mHPFreq = GetPlainValue(kHPFreq);
+    c.mLPFreq = GetPlainValue(kLPFreq);
+    c.mMidiSync = GetPlainValue(kMidiSync) >= 0.5f;
+    c.mRateSyncedType = static_cast<int32_t>(GetPlainValue(kRateSyncedType));
+    c.mDelayOffsetMs = GetPlainValue(kDelayOffset);
+    c.mDetuneCents = GetPlainValue(kDetune);
+    c.mModDelayConnected = GetPlainValue(kModDelayConnected) > 0.5f;
+    c.mModOffsetConnected = GetPlainValue(kModOffsetConnected) > 0.5f;
+    c.mModPitchShiftConnected = GetPlainValue(kModPitchShiftConnected) > 0.5f;
+    c.mTempo = context.mTempo;
+    mCore.UpdateParameters(c, IsFirstBlock());
     return true;
 }
 
 bool PitchShiftDelay::Process(ProcessContext& context)
 {
-    Norvane::effects::PassThroughStereo(context);
+    if (context.mNumInputs == 0 || context.mInputs == nullptr || context.mInputs[0] == nullptr ||
+        context.mNumOutputs == 0 || context.mOutputs == nullptr || context.mOutputs[0] == nullptr)
+        return true;
+    const float* left = context.mInputs[0];
+    const float* right = context.mNumInputs > 1 ? context.mInputs[1] : nullptr;
+    float* outLeft = context.mOutputs[0];
+    float* outRight = context.mNumOutputs > 1 && context.mOutputs[1] != nullptr ? context.mOutputs[1] : mSpareRight;
+    const uint32_t n = context.mNumSamples;
+    mCore.Process(context.mTempo, left, right, outLeft, outRight, n);
+    if (mCore.GetChannelCount() < 2 && outRight != outLeft)
+        std::memcpy(outRight, outLeft, n * sizeof(float));
     return true;
 }
 
