@@ -161,8 +161,8 @@ TEST(MultiDistCompensation, AnchorsAreExact)
 
 TEST(MultiDistCompensation, RowsFallSmoothlyBetweenAnchors)
 {
-    // The level compensation never jumps: neighbouring 3 dB entries differ by at most a little more
-    // than 3 dB (a linear curve needs exactly 3), and the rows fall until full saturation.
+    // The level compensation never jumps: neighbouring 3 dB entries differ by less than 6 dB (a
+    // linear curve needs exactly 3; the stepped curve 8 wobbles where its first steps appear).
     for (int t = 0; t < Comp::kNumCurves; ++t)
         for (int i = 1; i < Comp::kTableSize; ++i)
             EXPECT_LT(std::fabs(Comp::kTables[t][i] - Comp::kTables[t][i - 1]), 6.0f) << "curve " << t << " entry " << i;

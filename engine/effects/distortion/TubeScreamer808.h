@@ -1,6 +1,5 @@
 // TubeScreamer808: the overdrive-pedal model of the distortion (distortion type 0).
 //
-//
 // Parameters (names from TubeScreamer808ParamNames): 0 "DryWet", 1 "Drive", 2 "Tone", 3 "Level"
 // (plain 0 .. 1), 4 "Stereo" (plain, two channels from 0.5; 1 as built), 5 "InGainCompensated"
 // (linear -40 .. 40 dB), 6 "ClippingLED" (written by the module).

@@ -1,6 +1,5 @@
 // Wavefolder: the wave folder of the distortion (distortion type 9).
 //
-//
 // Parameters (names from WavefolderParamNames): 0 "Type", 1 "Wet", 2 "Drive", 3 "OutputGain",
 // 4 "Overload" (plain 0 .. 1; the distortion remaps "Drive" and "OutputGain" to decibels), 5 "Stereo"
 // (stepped 0/1), 6 "Upsmp" (1), 7 "AntiAl" (1), 8 "AutoComp", 9 "eConfFeedbackOn", 10

@@ -1,6 +1,5 @@
 // Waveshaper: the soft-clipping shaper of the distortion (distortion type 3).
 //
-//
 // Parameters (names from WaveshaperParamNames), plain 0 .. 1 as built (the distortion remaps "Drive"
 // and "OutGain" to decibels): 0 "Drive", 1 "OutGain", 2 "Wet", 3 "Overload" (written by the module),
 // 4 "Stereo" (stepped 0/1: processed channels - 1), 5 "AutoComp".
