@@ -3,6 +3,8 @@
 #include "basictools/log/CLog.h"
 #include "engine/dsp/DspTestUnits.h"
 
+#include "basictools/testsupport/LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -132,47 +134,19 @@ TEST(ModuleContainerTest, NamesCarryEveryModuleOnThePath)
 }
 
 // Routes the log of the test's category to a capture, with the logger enabled for the test only.
-class LogCapture : public CLog::Output
-{
-public:
-    LogCapture()
-    {
-        mFolder = std::filesystem::temp_directory_path() / ("dsp_log_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(mFolder);
-        setenv("KESTREL_PROGRAMDATA", mFolder.c_str(), 1);
-        setenv("KESTREL_DESKTOP", mFolder.c_str(), 1);
-        const std::filesystem::path conf = mFolder / "log.conf";
-        std::ofstream(conf) << "LogInRelease 1\nLogOutputColors 0\naudio_engine debug\n";
-        CLog* log = CLog::GetInstance();
-        std::lock_guard<std::mutex> lock(log->GetMutex());
-        log->InitLog(conf.string(), "", false);
-        log->SetOutput(this);
-    }
-    ~LogCapture() override
-    {
-        CLog::GetInstance()->SetOutput(nullptr);
-        std::error_code ignored;
-        std::filesystem::remove_all(mFolder, ignored);
-    }
-    void OnLogLine(const std::string& line) override { mLines.push_back(line); }
-
-    std::vector<std::string> mLines;
-
-private:
-    std::filesystem::path mFolder;
-};
+using Norvane::testing::LogCapture;
 
 TEST(ModuleContainerTest, IndexBeyondOwnParametersLogsAndWritesNothing)
 {
-    LogCapture capture;
+    LogCapture capture({"audio_engine"});
     TestContainer box("Box");
     char text[256];
     ParamNameBuffer buffer(text, sizeof(text), 1);
     box.GetParameterName(8, buffer);  // C + own count
     EXPECT_EQ(buffer.mLength, 0u);
     EXPECT_EQ(buffer.mTotalLength, 1u);
-    ASSERT_EQ(capture.mLines.size(), 1u);
-    const std::string& line = capture.mLines[0];
+    ASSERT_EQ(capture.Lines().size(), 1u);
+    const std::string line = capture.Lines()[0];
     EXPECT_NE(line.find("audio_engine"), std::string::npos) << line;
     EXPECT_NE(line.find("error"), std::string::npos) << line;
     EXPECT_NE(line.find("ModuleContainer::GetParameterName: paramId 8 out of bounds. Accessing 4 additional "
@@ -181,8 +155,8 @@ TEST(ModuleContainerTest, IndexBeyondOwnParametersLogsAndWritesNothing)
         << line;
 
     box.GetParameterName(12, buffer);
-    ASSERT_EQ(capture.mLines.size(), 2u);
-    EXPECT_NE(capture.mLines[1].find("paramId 12 out of bounds. Accessing 8 additional"), std::string::npos);
+    ASSERT_EQ(capture.Lines().size(), 2u);
+    EXPECT_NE(capture.Lines()[1].find("paramId 12 out of bounds. Accessing 8 additional"), std::string::npos);
 
     EXPECT_EQ(box.GetNormalizedValue(8), 0.0f);
     EXPECT_TRUE(box.SetNormalizedValue(8, 1.0f));

@@ -5,6 +5,8 @@
 #include "basictools/testsupport/TempFolder.h"
 
 #include <gmock/gmock.h>
+#include "basictools/testsupport/LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -46,36 +48,7 @@ void PlaceLink()
 }
 
 // Turns the logger on (console only) for the test and collects every line.
-class LogCapture : public CLog::Output
-{
-public:
-    LogCapture()
-    {
-        mSavedCout = std::cout.rdbuf(mConsole.rdbuf());
-        CLog::DestroyInstance();
-        const std::string conf = mFolder.Write("log.conf", "LogInRelease 1\nLogOutputColors 0\naudio_engine debug\n");
-        CLog* log = CLog::GetInstance();
-        {
-            std::lock_guard<std::mutex> lock(log->GetMutex());
-            log->InitLog(conf, std::string(), true);
-        }
-        log->SetOutput(this);
-    }
-    ~LogCapture() override
-    {
-        CLog::GetInstance()->SetOutput(nullptr);
-        CLog::DestroyInstance();
-        std::cout.rdbuf(mSavedCout);
-    }
-    void OnLogLine(const std::string& line) override { mLines += line; }
-    const std::string& Lines() const { return mLines; }
-
-private:
-    TempFolder mFolder;
-    std::ostringstream mConsole;
-    std::streambuf* mSavedCout = nullptr;
-    std::string mLines;
-};
+using Norvane::testing::LogCapture;
 
 // Interleaved stereo test signal: a sine on the left, a ramp on the right.
 std::vector<float> TestSignal(int frames)
@@ -183,10 +156,10 @@ TEST_F(SndfileWrapperLoaded, AWavWrittenByLibsndfileReadsBackSampleIdentical)
     const std::string path = mFolder / "\xC3\x89" "chantillon \xE2\x99\xAA.wav"; // "Échantillon ♪.wav"
     WriteWav(path, signal);
 
-    LogCapture log;
+    LogCapture log({"audio_engine"});
     SoundFileHandle handle;
     ASSERT_TRUE(SndfileWrapper::open(handle, SndfileWrapper::ToWide(path)));
-    EXPECT_THAT(log.Lines(), HasSubstr("notice  | libsndfile: Opened sample file " + path + "\n"));
+    EXPECT_THAT(log.Text(), HasSubstr("notice  | libsndfile: Opened sample file " + path + "\n"));
     EXPECT_EQ(handle.GetInfo().frames, 1000);
     EXPECT_EQ(handle.GetInfo().channels, 2);
     EXPECT_EQ(handle.GetInfo().samplerate, 48000);
@@ -229,14 +202,14 @@ TEST_F(SndfileWrapperLoaded, BrokenOrMissingFilesGiveFalseWithLibsndfilesReason)
     for (const std::string& path : {textFile, truncated, mFolder / "missing.wav"})
     {
         SCOPED_TRACE(path);
-        LogCapture log;
+        LogCapture log({"audio_engine"});
         SoundFileHandle handle;
         EXPECT_FALSE(SndfileWrapper::open(handle, SndfileWrapper::ToWide(path)));
         EXPECT_FALSE(handle.IsOpen());
         const std::string reason = SndfileWrapper::lastError();
         EXPECT_FALSE(reason.empty());
-        EXPECT_THAT(log.Lines(), HasSubstr("error   | SndfileWrapper.cpp:"));
-        EXPECT_THAT(log.Lines(), HasSubstr(" [open_impl] libsndfile error: " + reason));
+        EXPECT_THAT(log.Text(), HasSubstr("error   | SndfileWrapper.cpp:"));
+        EXPECT_THAT(log.Text(), HasSubstr(" [open_impl] libsndfile error: " + reason));
     }
 }
 

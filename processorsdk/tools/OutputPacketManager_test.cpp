@@ -1,5 +1,7 @@
 #include "processorsdk/tools/OutputPacketManager.h"
 
+#include "basictools/testsupport/LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -19,42 +21,7 @@ using namespace Norvane::Processor;
 namespace {
 
 // Enables the logger (console output into a captured std::cout) and collects its lines.
-class LogCapture : public CLog::Output
-{
-public:
-    LogCapture()
-    {
-        mFolder = std::filesystem::temp_directory_path() / ("opm_test_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(mFolder);
-        setenv("KESTREL_DESKTOP", mFolder.c_str(), 1);
-        setenv("KESTREL_PROGRAMDATA", mFolder.c_str(), 1);
-        const auto conf = mFolder / "log.conf";
-        std::ofstream(conf) << "LogInRelease 1\n";
-        mSavedCout = std::cout.rdbuf(mCout.rdbuf());
-        CLog::DestroyInstance();
-        CLog* log = CLog::GetInstance();
-        {
-            std::lock_guard<std::mutex> lock(log->GetMutex());
-            log->InitLog(conf.string(), std::string(), true);
-        }
-        log->SetOutput(this);
-    }
-    ~LogCapture() override
-    {
-        CLog::GetInstance()->SetOutput(nullptr);
-        CLog::DestroyInstance();
-        std::cout.rdbuf(mSavedCout);
-        std::filesystem::remove_all(mFolder);
-    }
-    void OnLogLine(const std::string& line) override { mLines.push_back(line); }
-
-    std::vector<std::string> mLines;
-
-private:
-    std::filesystem::path mFolder;
-    std::ostringstream mCout;
-    std::streambuf* mSavedCout = nullptr;
-};
+using Norvane::testing::LogCapture;
 
 ParameterValuePacket Value(uint32_t index, float value)
 {
@@ -91,11 +58,11 @@ TEST(OutputPacketManager, The65thValueIsRefusedAndLoggedAndAPopMakesRoomFor64Aga
     OutputValuePacketQueue queue;
     for (uint32_t i = 0; i < 64; ++i)
         ASSERT_TRUE(queue.Push(Value(i, i * 0.01f)));
-    EXPECT_TRUE(log.mLines.empty());
+    EXPECT_TRUE(log.Lines().empty());
 
     EXPECT_FALSE(queue.Push(Value(64, 1.0f)));
-    ASSERT_EQ(log.mLines.size(), 1u);
-    const std::string& line = log.mLines[0];
+    ASSERT_EQ(log.Lines().size(), 1u);
+    const std::string line = log.Lines()[0];
     EXPECT_NE(line.find("audio_engine"), std::string::npos) << line;
     EXPECT_NE(line.find("OutputPacketManager buffer full : "), std::string::npos) << line;
     EXPECT_NE(line.find("OutputPacketManager.h45"), std::string::npos) << line;
@@ -139,7 +106,7 @@ TEST(OutputPacketManager, RefusalFlagRefusesWithoutLoggingOrStoring)
     queue.SetRefusalFlag(&presetLoading);
     EXPECT_FALSE(queue.Push(Value(1, 0.5f)));
     EXPECT_EQ(queue.Size(), 0u);
-    EXPECT_TRUE(log.mLines.empty());
+    EXPECT_TRUE(log.Lines().empty());
 
     presetLoading = false;
     EXPECT_TRUE(queue.Push(Value(1, 0.5f)));

@@ -5,6 +5,8 @@
 #include "basictools/testsupport/TempFolder.h"
 
 #include <gmock/gmock.h>
+#include "basictools/testsupport/LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -22,36 +24,7 @@ using ::testing::StartsWith;
 namespace {
 
 // Turns the logger on (console only, colours off) for the test and collects every line.
-class LogCapture : public CLog::Output
-{
-public:
-    LogCapture()
-    {
-        mSavedCout = std::cout.rdbuf(mConsole.rdbuf());
-        CLog::DestroyInstance();
-        const std::string conf = mFolder.Write("log.conf", "LogInRelease 1\nLogOutputColors 0\ncommon debug\ninternal debug\n");
-        CLog* log = CLog::GetInstance();
-        {
-            std::lock_guard<std::mutex> lock(log->GetMutex());
-            log->InitLog(conf, std::string(), true);
-        }
-        log->SetOutput(this);
-    }
-    ~LogCapture() override
-    {
-        CLog::GetInstance()->SetOutput(nullptr);
-        CLog::DestroyInstance();
-        std::cout.rdbuf(mSavedCout);
-    }
-    void OnLogLine(const std::string& line) override { mLines += line; }
-    const std::string& Lines() const { return mLines; }
-
-private:
-    TempFolder mFolder;
-    std::ostringstream mConsole;
-    std::streambuf* mSavedCout = nullptr;
-    std::string mLines;
-};
+using Norvane::testing::LogCapture;
 
 ZipFile MakeArchive(const std::vector<std::pair<std::string, std::string>>& files)
 {
@@ -222,13 +195,13 @@ TEST(ZipFile, StandardUnzipToolAcceptsTheArchive)
 
 TEST(ZipFile, SameNameTwiceIsRefusedAndLeavesTheArchiveUnchanged)
 {
-    LogCapture log;
+    LogCapture log({"common", "internal"});
     ZipFile zip = MakeArchive({{"a.txt", "first"}});
     std::istringstream second("second");
     EXPECT_FALSE(zip.AddFile("a.txt", second));
     EXPECT_EQ(zip.GetDirectory().size(), 1u);
     EXPECT_EQ(zip.GetDataMap().at("a.txt"), "first");
-    EXPECT_THAT(log.Lines(), HasSubstr("This file a.txt is already in the ZipFile"));
+    EXPECT_THAT(log.Text(), HasSubstr("This file a.txt is already in the ZipFile"));
 }
 
 TEST(ZipFile, UnsafeNamesAreRefusedWhenAdding)
@@ -249,7 +222,7 @@ TEST(ZipFile, UnsafeNamesAreRefusedWhenAdding)
 
 TEST(ZipFile, EmptyStreamGivesAnEmptyArchiveAndAWarning)
 {
-    LogCapture log;
+    LogCapture log({"common", "internal"});
     for (const std::string& content : {std::string(), std::string("PK"), std::string("not a zip file at all")})
     {
         std::istringstream in(content);
@@ -258,7 +231,7 @@ TEST(ZipFile, EmptyStreamGivesAnEmptyArchiveAndAWarning)
         EXPECT_TRUE(zip.GetDirectory().empty());
         EXPECT_TRUE(zip.GetDataMap().empty());
     }
-    EXPECT_THAT(log.Lines(), HasSubstr("warning | there is no data in this zip, or it is corrupted"));
+    EXPECT_THAT(log.Text(), HasSubstr("warning | there is no data in this zip, or it is corrupted"));
 }
 
 // A damaged archive: where the damage is, what the error says, and how many complete entries were
@@ -322,7 +295,7 @@ TEST(ZipFile, DamagedArchivesAreRefusedAndKeepTheCompleteEntriesBeforeTheDamage)
     for (const Damage& damage : kDamages)
     {
         SCOPED_TRACE(damage.what);
-        LogCapture log;
+        LogCapture log({"common", "internal"});
         std::string bytes = good;
         damage.apply(bytes);
         std::istringstream in(bytes);
@@ -336,7 +309,7 @@ TEST(ZipFile, DamagedArchivesAreRefusedAndKeepTheCompleteEntriesBeforeTheDamage)
         {
             const std::string message = damage.message;
             EXPECT_THAT(error.what(), StartsWith(damage.whole ? message + "(" : message));
-            EXPECT_THAT(log.Lines(), HasSubstr("error   | " + (damage.whole ? message + "\n" : message)));
+            EXPECT_THAT(log.Text(), HasSubstr("error   | " + (damage.whole ? message + "\n" : message)));
         }
         ASSERT_EQ(zip.GetDirectory().size(), damage.entriesKept);
         ASSERT_EQ(zip.GetDataMap().size(), damage.entriesKept);
@@ -395,14 +368,14 @@ TEST(ZipFile, ExtraFieldInALocalHeaderMisleadsTheWalk)
 
 TEST(ZipFile, CentralDirectoryOffsetThatDisagreesWithTheWalkIsReportedAndIgnored)
 {
-    LogCapture log;
+    LogCapture log({"common", "internal"});
     std::string bytes = Written(MakeArchive(kThreeFiles));
     PatchU32(bytes, EndRecordOffset() + 16, 12345);
     std::istringstream in(bytes);
     ZipFile zip;
     zip.ReadDirectory(in);
     EXPECT_EQ(zip.GetDirectory().size(), 3u);
-    EXPECT_THAT(log.Lines(), HasSubstr("error   | the position of the central directory computed by parsing the file "
+    EXPECT_THAT(log.Text(), HasSubstr("error   | the position of the central directory computed by parsing the file "
                                        "and the one using the end central dir are different"));
 }
 

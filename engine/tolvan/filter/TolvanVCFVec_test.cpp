@@ -445,12 +445,12 @@ TEST(TolvanVCFVec, MissingTableIsLoggedAndReplacedByALinearBuffer)
 {
     Norvane::testing::TempFolder folder;
     UseEngineResources();
-    LogCapture log(folder);
+    LogCapture log;
     LinInterp1D<float> table;
     EXPECT_FALSE(Vcf::LoadBufferTable(table, "tables/jfetbuffer_missing.bin"));
     EXPECT_FALSE(table.IsValid());
     bool notFoundFirst = false;
-    for (const std::string& line : log.mLines)
+    for (const std::string& line : log.Lines())
     {
         const std::size_t at = line.find("[CONF] File not found");
         notFoundFirst |= at != std::string::npos && line.find("tables/jfetbuffer_missing.bin", at) != std::string::npos;
@@ -475,7 +475,7 @@ TEST(TolvanVCFVec, MalformedTableFilesAreNeverUsed)
     CSingleton<Norvane::Resources>::GetInstance()->SetResourcesFolder(resources.Path().string());
     std::unique_ptr<Vcf> filter;
     {
-        LogCapture log(resources);
+        LogCapture log;
         filter = std::make_unique<Vcf>("Filter");
         EXPECT_TRUE(log.Contains("tables/jfetbuffer_J0.bin is malformed"));
         EXPECT_TRUE(log.Contains("tables/jfetbuffer_J1.bin is malformed"));

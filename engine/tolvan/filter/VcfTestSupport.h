@@ -2,6 +2,8 @@
 // runner with nullable audio inputs, and a log collector. Test code only.
 #pragma once
 
+#include "basictools/testsupport/LogCapture.h"
+
 #include "basictools/log/CLog.h"
 #include "basictools/resources/Resources.h"
 #include "basictools/testsupport/TempFolder.h"
@@ -55,40 +57,6 @@ struct VcfHarness
     std::unique_ptr<Vcf> mFilter;
 };
 
-/// Collects the lines the logger writes while it lives (logging enabled for every category).
-class LogCapture : public CLog::Output
-{
-public:
-    explicit LogCapture(const Norvane::testing::TempFolder& folder)
-        : mDesktop("KESTREL_DESKTOP", folder.Path().string())
-    {
-        CLog::DestroyInstance();
-        const std::string conf = folder.Write("log.conf", "LogInRelease 1\nLogOutputColors 0\n");
-        CLog* log = CLog::GetInstance();
-        {
-            std::lock_guard<std::mutex> lock(log->GetMutex());
-            log->InitLog(conf, std::string(), true);
-        }
-        log->SetOutput(this);
-    }
-    ~LogCapture() override
-    {
-        CLog::GetInstance()->SetOutput(nullptr);
-        CLog::DestroyInstance();
-    }
-    void OnLogLine(const std::string& line) override { mLines.push_back(line); }
-    bool Contains(const std::string& text) const
-    {
-        for (const std::string& line : mLines)
-            if (line.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-
-    std::vector<std::string> mLines;
-
-private:
-    Norvane::testing::ScopedEnv mDesktop;
-};
+using Norvane::testing::LogCapture;
 
 } // namespace Norvane::Processor::testing

@@ -1,6 +1,6 @@
 #include "engine/voices/arpeggiator/NoteStack.h"
 
-#include "engine/voices/arpeggiator/ArpLogCapture.h"
+#include "basictools/testsupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ NoteStack FullStack()
 
 TEST(NoteStackTest, FullStackWithDiscardDropsOldestQuarterAndLogsNotice)
 {
-    testing::ArpLogCapture capture;
+    Norvane::testing::LogCapture capture({"audio_engine"});
     NoteStack stack = FullStack();
     ASSERT_EQ(stack.Size(), 128u);
 
@@ -28,23 +28,23 @@ TEST(NoteStackTest, FullStackWithDiscardDropsOldestQuarterAndLogsNotice)
     EXPECT_EQ(stack[95].mNote, 127);
     EXPECT_EQ(stack[96].mNote, 200);  // the new one is last
     EXPECT_EQ(stack[96].mChannel, 3);
-    ASSERT_EQ(capture.mLines.size(), 1u);
-    EXPECT_NE(capture.mLines[0].find("NoteStack is full, discarding 25% of the queue"), std::string::npos);
-    EXPECT_NE(capture.mLines[0].find("notice"), std::string::npos);
+    ASSERT_EQ(capture.Lines().size(), 1u);
+    EXPECT_NE(capture.Lines()[0].find("NoteStack is full, discarding 25% of the queue"), std::string::npos);
+    EXPECT_NE(capture.Lines()[0].find("notice"), std::string::npos);
 }
 
 TEST(NoteStackTest, FullStackWithoutDiscardRefusesAndLogsError)
 {
-    testing::ArpLogCapture capture;
+    Norvane::testing::LogCapture capture({"audio_engine"});
     NoteStack stack = FullStack();
 
     EXPECT_FALSE(stack.Push(ArpNote{200, 7, 3}, false));
 
     EXPECT_EQ(stack.Size(), 128u);
     EXPECT_EQ(stack[127].mNote, 127);
-    ASSERT_EQ(capture.mLines.size(), 1u);
-    EXPECT_NE(capture.mLines[0].find("NoteStack is full, note could not be push"), std::string::npos);
-    EXPECT_NE(capture.mLines[0].find("error"), std::string::npos);
+    ASSERT_EQ(capture.Lines().size(), 1u);
+    EXPECT_NE(capture.Lines()[0].find("NoteStack is full, note could not be push"), std::string::npos);
+    EXPECT_NE(capture.Lines()[0].find("error"), std::string::npos);
 }
 
 TEST(NoteStackTest, RemoveMovesLaterEntriesDownAndZeroesTheFreedEntry)
