@@ -1,8 +1,16 @@
 #include "engine/voices/CpuUsageLimiter.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace Norvane::engine {
+
+CpuUsageLimiter::CpuUsageLimiter(Target* target)
+    : mTarget(target),
+      mMeasureSet(PerfLogger::CreateMeasureSet(std::vector<std::string>(std::begin(kColumnNames), std::end(kColumnNames))))
+{
+}
 
 void CpuUsageLimiter::Ring::Push(int64_t value) noexcept
 {
@@ -66,7 +74,7 @@ void CpuUsageLimiter::RecordMeasure(Column column, int64_t durationNs) noexcept
     else if (column == kFullProcess)
     {
         mCountingStarts = false;
-        const int64_t startCost = mRings[kStartVoice].mCount > 0 ? mVoiceStarts * mRings[kStartVoice].Max() : 0;
+        const int64_t startCost = static_cast<int64_t>(mVoiceStarts) * mRings[kStartVoice].Max();
         mRings[kOutsideVoicesRing].Push(durationNs - startCost - mRings[kVoicesProcess].Latest());
     }
 }
@@ -82,24 +90,27 @@ uint32_t CpuUsageLimiter::Decide(bool retry) const noexcept
 {
     if (!mEnabled || (retry && mVoiceStarts == 0) || mTarget == nullptr)
         return 0;
-    const double outside = static_cast<double>(mRings[kOutsideVoicesRing].Max());
-    const double perVoice = static_cast<double>(mRings[kOneVoiceRing].Max());
-    const double perStart = static_cast<double>(mRings[kStartVoice].Max());
+    const int64_t outside = mRings[kOutsideVoicesRing].Max();
+    const int64_t perVoice = mRings[kOneVoiceRing].Max();
+    const int64_t perStart = mRings[kStartVoice].Max();
 
     const uint32_t running = mTarget->GetRunningVoiceCount();
     if (running == 0)
         return 0;
-    if (perVoice == 0.0)
+    if (perVoice == 0)
         return 2;
+    // Notes already waiting will take voices too; voices fading out are about to free theirs. A
+    // retried note is one of the waiting ones, so only the voices in use count for it.
     const int64_t counted = retry ? static_cast<int64_t>(running)
                                   : static_cast<int64_t>(running) + mTarget->GetWaitingNoteCount() -
                                         mTarget->GetFadingVoiceCount();
 
-    const double percent = static_cast<double>(mFactor) * 100.0;
-    const double load = (static_cast<double>(counted) * perVoice + outside) * percent;
-    const double oneVoice = perVoice * percent;
-    const double oneStart = perStart * percent;
-    const double startsSoFar = static_cast<double>(mVoiceStarts) * perStart * percent;
+    // Nanoseconds summed in integers, then taken to percent of a block period.
+    const float percentPerNs = mFactor * 100.0f;
+    const float load = static_cast<float>(counted * perVoice + outside) * percentPerNs;
+    const float oneVoice = static_cast<float>(perVoice) * percentPerNs;
+    const float oneStart = static_cast<float>(perStart) * percentPerNs;
+    const float startsSoFar = static_cast<float>(static_cast<int64_t>(mVoiceStarts) * perStart) * percentPerNs;
 
     if (startsSoFar + load + oneStart + oneVoice < mLimit)
         return 0;
