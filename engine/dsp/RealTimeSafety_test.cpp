@@ -1,9 +1,11 @@
 // The audio-thread operations of the framework must not allocate once the tree is prepared. This
-// file replaces the global allocation functions of the test program with counting ones.
+// file holds the counting allocation functions of the test program.
 #include "engine/dsp/DspTestUnits.h"
 #include "engine/dsp/ModuleContainer.h"
 #include "engine/dsp/SmootherInterpLPF.h"
 #include "engine/dsp/SmootherSRL.h"
+
+#include "basictools/testsupport/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -12,44 +14,9 @@
 #include <new>
 #include <vector>
 
-namespace {
-std::atomic<bool> gCounting{false};
-std::atomic<int> gAllocations{0};
+KESTREL_COUNTING_ALLOCATION_FUNCTIONS
 
-void* CountedAllocate(std::size_t size)
-{
-    if (gCounting.load(std::memory_order_relaxed))
-        gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* pointer = std::malloc(size == 0 ? 1 : size))
-        return pointer;
-    throw std::bad_alloc();
-}
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    return CountedAllocate(size);
-}
-void* operator new[](std::size_t size)
-{
-    return CountedAllocate(size);
-}
-void operator delete(void* pointer) noexcept
-{
-    std::free(pointer);
-}
-void operator delete[](void* pointer) noexcept
-{
-    std::free(pointer);
-}
-void operator delete(void* pointer, std::size_t) noexcept
-{
-    std::free(pointer);
-}
-void operator delete[](void* pointer, std::size_t) noexcept
-{
-    std::free(pointer);
-}
+using Norvane::testing::AllocationCounter;
 
 namespace Norvane::dsp {
 namespace {
@@ -76,17 +43,7 @@ public:
     }
 };
 
-class CountAllocations
-{
-public:
-    CountAllocations()
-    {
-        gAllocations = 0;
-        gCounting = true;
-    }
-    ~CountAllocations() { gCounting = false; }
-    int Count() const { return gAllocations.load(); }
-};
+using CountAllocations = Norvane::testing::AllocationCounter;
 
 TEST(RealTimeSafetyTest, CounterSeesAllocations)
 {

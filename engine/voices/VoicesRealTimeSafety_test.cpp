@@ -7,6 +7,8 @@
 #include "engine/voices/IVoiceManager.h"
 #include "engine/voices/Voices.h"
 
+#include "basictools/testsupport/AllocationCounter.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -15,95 +17,9 @@
 #include <new>
 #include <vector>
 
-namespace {
-std::atomic<bool> gCounting{false};
-std::atomic<int> gAllocations{0};
+KESTREL_COUNTING_ALLOCATION_FUNCTIONS
 
-void Count() noexcept
-{
-    if (gCounting.load(std::memory_order_relaxed))
-        gAllocations.fetch_add(1, std::memory_order_relaxed);
-}
-
-void* Allocate(std::size_t size)
-{
-    Count();
-    if (void* pointer = std::malloc(size == 0 ? 1 : size))
-        return pointer;
-    throw std::bad_alloc();
-}
-
-void* AllocateAligned(std::size_t size, std::align_val_t alignment)
-{
-    Count();
-    const std::size_t align = static_cast<std::size_t>(alignment);
-    const std::size_t rounded = ((size == 0 ? 1 : size) + align - 1) / align * align;
-    if (void* pointer = std::aligned_alloc(align, rounded))
-        return pointer;
-    throw std::bad_alloc();
-}
-
-/// Counts the allocations made while it lives.
-struct AllocationCounter
-{
-    AllocationCounter()
-    {
-        gAllocations = 0;
-        gCounting = true;
-    }
-    ~AllocationCounter() { gCounting = false; }
-    int Count() const { return gAllocations.load(); }
-};
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    return Allocate(size);
-}
-void* operator new[](std::size_t size)
-{
-    return Allocate(size);
-}
-void* operator new(std::size_t size, std::align_val_t alignment)
-{
-    return AllocateAligned(size, alignment);
-}
-void* operator new[](std::size_t size, std::align_val_t alignment)
-{
-    return AllocateAligned(size, alignment);
-}
-void operator delete(void* pointer) noexcept
-{
-    std::free(pointer);
-}
-void operator delete[](void* pointer) noexcept
-{
-    std::free(pointer);
-}
-void operator delete(void* pointer, std::size_t) noexcept
-{
-    std::free(pointer);
-}
-void operator delete[](void* pointer, std::size_t) noexcept
-{
-    std::free(pointer);
-}
-void operator delete(void* pointer, std::align_val_t) noexcept
-{
-    std::free(pointer);
-}
-void operator delete[](void* pointer, std::align_val_t) noexcept
-{
-    std::free(pointer);
-}
-void operator delete(void* pointer, std::size_t, std::align_val_t) noexcept
-{
-    std::free(pointer);
-}
-void operator delete[](void* pointer, std::size_t, std::align_val_t) noexcept
-{
-    std::free(pointer);
-}
+using Norvane::testing::AllocationCounter;
 
 namespace Norvane::engine {
 namespace {

@@ -1,12 +1,12 @@
 // Once prepared, the multiband compressor's audio-thread work (parameter writes, UpdateParameters
-// and Process, band switching and resets) must not allocate. This file replaces the global
-// allocation functions of the test program with counting ones. They are weak, so that another
-// test file of the same program may bring its own replacement without a link clash; the test then
-// notices that its counter is not the one in use and skips.
+// and Process, band switching and resets) must not allocate. The program's counting allocation
+// functions are defined once, in EffectsRealTimeSafety_test.cpp.
 #include "engine/effects/dynamics/MultibandCompressor.h"
 
 #include "engine/dsp/testsupport/BlockRunner.h"
 #include "engine/tables/EngineTables.h"
+
+#include "basictools/testsupport/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -16,91 +16,7 @@
 #include <memory>
 #include <new>
 
-namespace {
-std::atomic<bool> gCounting{false};
-std::atomic<int> gAllocations{0};
-
-void* CountedAllocate(std::size_t size)
-{
-    if (gCounting.load(std::memory_order_relaxed))
-        gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* pointer = std::malloc(size == 0 ? 1 : size))
-        return pointer;
-    throw std::bad_alloc();
-}
-
-void* CountedAllocateAligned(std::size_t size, std::align_val_t alignment)
-{
-    if (gCounting.load(std::memory_order_relaxed))
-        gAllocations.fetch_add(1, std::memory_order_relaxed);
-    const std::size_t align = static_cast<std::size_t>(alignment);
-    const std::size_t rounded = ((size == 0 ? 1 : size) + align - 1) / align * align;
-    if (void* pointer = std::aligned_alloc(align, rounded))
-        return pointer;
-    throw std::bad_alloc();
-}
-
-/// Counts the allocations made while it lives.
-struct AllocationCounter
-{
-    AllocationCounter()
-    {
-        gAllocations = 0;
-        gCounting = true;
-    }
-    ~AllocationCounter() { gCounting = false; }
-    int Count() const { return gAllocations.load(); }
-};
-} // namespace
-
-__attribute__((weak)) void* operator new(std::size_t size)
-{
-    return CountedAllocate(size);
-}
-__attribute__((weak)) void* operator new[](std::size_t size)
-{
-    return CountedAllocate(size);
-}
-__attribute__((weak)) void* operator new(std::size_t size, std::align_val_t alignment)
-{
-    return CountedAllocateAligned(size, alignment);
-}
-__attribute__((weak)) void* operator new[](std::size_t size, std::align_val_t alignment)
-{
-    return CountedAllocateAligned(size, alignment);
-}
-__attribute__((weak)) void operator delete(void* pointer) noexcept
-{
-    std::free(pointer);
-}
-__attribute__((weak)) void operator delete[](void* pointer) noexcept
-{
-    std::free(pointer);
-}
-__attribute__((weak)) void operator delete(void* pointer, std::size_t) noexcept
-{
-    std::free(pointer);
-}
-__attribute__((weak)) void operator delete[](void* pointer, std::size_t) noexcept
-{
-    std::free(pointer);
-}
-__attribute__((weak)) void operator delete(void* pointer, std::align_val_t) noexcept
-{
-    std::free(pointer);
-}
-__attribute__((weak)) void operator delete[](void* pointer, std::align_val_t) noexcept
-{
-    std::free(pointer);
-}
-__attribute__((weak)) void operator delete(void* pointer, std::size_t, std::align_val_t) noexcept
-{
-    std::free(pointer);
-}
-__attribute__((weak)) void operator delete[](void* pointer, std::size_t, std::align_val_t) noexcept
-{
-    std::free(pointer);
-}
+using Norvane::testing::AllocationCounter;
 
 namespace Norvane::dsp {
 namespace {
@@ -117,8 +33,7 @@ bool CounterIsInUse()
 TEST(MultibandCompressorAllocation, ProcessingAndParameterChangesAllocateNothing)
 {
     ASSERT_TRUE(Norvane::engine::BuildEngineTables());
-    if (!CounterIsInUse())
-        GTEST_SKIP() << "another allocation replacement is linked into this program";
+    ASSERT_TRUE(CounterIsInUse());
 
     constexpr uint32_t kBlock = 64;
     auto module = std::make_unique<M>("MultibandCompressor");
