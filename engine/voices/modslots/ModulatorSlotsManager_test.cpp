@@ -365,6 +365,21 @@ TEST_F(ModulatorSlotsTest, PerVoiceEnvelopesStartWithTheirVoices)
     EXPECT_LT(VoiceOutput(0, 5), 0.48f);
 }
 
+TEST_F(ModulatorSlotsTest, AModulatorLeftOutOfControlRateWritesOneValueOnly)
+{
+    // The matrix buffers hold one value; an envelope switched to audio rate renders a whole block.
+    ShapeEnvelope(0);
+    Configure(0, Slot::kTypeDADSR, 0.0f);
+    Set(0, kDadsrBase + dsp::DADSR::kControlRate, 0.0f);
+    Run();
+    mManager->GetSlot(0).NoteOn(0, 60, 100, false, true);
+    float* neighbour = mMatrix->GetVoiceSourceBuffer(1, 2).mValues; // after voice 0's slot source
+    neighbour[0] = 0.7f;
+    Run(50);
+    EXPECT_EQ(neighbour[0], 0.7f);
+    EXPECT_NEAR(VoiceOutput(0, 0), 0.5f, 0.01f);
+}
+
 TEST_F(ModulatorSlotsTest, OutOfRangeVoicesAreIgnored)
 {
     Configure(0, Slot::kTypeDADSR, 0.0f);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <utility>
 
 namespace Norvane::engine {
@@ -18,9 +19,9 @@ constexpr int32_t kExponentialKind = 4;
 constexpr double kTwoToMinus32 = 0x1p-32;
 
 // Step lengths of the step clock, in whole notes.
-const std::vector<float> kStepSyncRates = {1.0f, 0.5f, 0.25f, 0.125f, 0.0625f, 0.03125f};
+constexpr float kStepSyncRates[] = {1.0f, 0.5f, 0.25f, 0.125f, 0.0625f, 0.03125f};
 // The bar counter's single length: one whole note.
-const std::vector<float> kBarSyncRates = {1.0f};
+constexpr float kBarSyncRates[] = {1.0f};
 
 std::string StepName(uint32_t i, const char* suffix)
 {
@@ -69,7 +70,7 @@ Sequencer::Sequencer(std::string name)
     clock.UseFiveRateTypes();
     clock.ConfigureParam(dsp::IGenerator::kRateUnSynced, kExponentialKind, 0.1f, 20.0f, 3.0f, 0.5f, false);
     clock.SetRateModulationInput(kRateInput);
-    clock.SetSyncTable(kStepSyncRates);
+    clock.SetSyncTable(std::vector<float>(std::begin(kStepSyncRates), std::end(kStepSyncRates)));
 
     SeqPhaseHelper& bars = GetBarCounter();
     bars.SetPlainValue(dsp::IGenerator::kMode, static_cast<float>(dsp::IGenerator::kModeFree));
@@ -77,7 +78,7 @@ Sequencer::Sequencer(std::string name)
     bars.SetNormalizedValue(dsp::IGenerator::kMidiSync, 1.0f);
     bars.SetNormalizedValue(dsp::IGenerator::kSppHardFollow, 0.0f);
     bars.SetPlainValue(dsp::IGenerator::kGateIn, 1.0f);
-    bars.SetSyncTable(kBarSyncRates);
+    bars.SetSyncTable(std::vector<float>(std::begin(kBarSyncRates), std::end(kBarSyncRates)));
     bars.SetPlainValue(dsp::IGenerator::kRateSynced, 0.0f);
 }
 

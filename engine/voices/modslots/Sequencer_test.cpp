@@ -138,6 +138,36 @@ TEST_F(SequencerTest, PingPongOutputFollowsTheStepValues)
         EXPECT_FLOAT_EQ(values[k], expected[k]) << k;
 }
 
+TEST_F(SequencerTest, SyncedStepLengths)
+{
+    // "RateSyncedType" 2: straight lengths from {1, 1/2, 1/4, ...} whole notes; 3: their triplets.
+    struct Case
+    {
+        float rateType;
+        float rateIndex;
+        double seconds; // at 120 beats per minute
+    };
+    const std::vector<Case> cases = {{2.0f, 2.0f, 0.5}, {2.0f, 0.0f, 2.0}, {3.0f, 2.0f, 0.5 * 2.0 / 3.0}};
+    for (const Case& c : cases)
+    {
+        SetUp();
+        mRunner.Context().mTempo = 120.0f;
+        SetOwn(Sequencer::kLength, 16.0f);
+        mSequencer->SetPlainValue(dsp::IGenerator::kRateSyncedType, c.rateType);
+        mSequencer->SetPlainValue(dsp::IGenerator::kRateSynced, c.rateIndex);
+        std::vector<int> starts;
+        for (int block = 0; block < 8000 && starts.size() < 4; ++block)
+        {
+            Run();
+            if (mSequencer->GetStepClock().StartedCycle())
+                starts.push_back(block);
+        }
+        ASSERT_EQ(starts.size(), 4u) << c.rateType << " " << c.rateIndex;
+        const double blocks = c.seconds * kRate / kBlock;
+        EXPECT_NEAR(starts[3] - starts[1], 2.0 * blocks, 2.0) << c.rateType << " " << c.rateIndex;
+    }
+}
+
 TEST_F(SequencerTest, RandomOrderStaysWithinTheLength)
 {
     SetOwn(Sequencer::kLength, 5.0f);
