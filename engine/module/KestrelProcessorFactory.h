@@ -6,16 +6,15 @@
 // "Kestrel3") and creates processors: one KestrelDsplibProcessor each, 16-byte aligned, which
 // the host frees only through the processor's own deleting destructor.
 //
-// The processor's module tree is, for now, the silent stand-in root; the product processor
-// takes its place in the alias below.
+// The processor's module tree is the product processor, KestrelProcessor.
 
 #include "engine/module/DsplibProcessor.h"
-#include "engine/module/StandInSynthProcessor.h"
+#include "engine/product/KestrelProcessor.h"
 #include "processorsdk/include/NorvaneProcessorInterface.h"
 
 namespace Norvane::Processor {
 
-using KestrelDsplibProcessor = DsplibProcessor<StandInSynthProcessor, 1>;
+using KestrelDsplibProcessor = DsplibProcessor<KestrelProcessor, 1>;
 
 class KestrelProcessorFactory final : public IProcessorFactory
 {
