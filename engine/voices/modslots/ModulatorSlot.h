@@ -207,8 +207,7 @@ public:
             sub.mNumOutputs = 1;
             const bool result = dsp::RunModule(GetSequencer(), sub);
             Publish(context, kSharedOutput);
-            if (mLinks != nullptr)
-                mLinks->Broadcast(mIndex, GetSequencer().IsSequenceStart() ? 1.0f : 0.0f);
+            Broadcast(GetSequencer().IsSequenceStart() ? 1.0f : 0.0f);
             return result;
         }
         case kTypeFunction:
@@ -356,6 +355,13 @@ public:
     {
         if (mLinks != nullptr)
             mLinks->Unsubscribe(mIndex);
+    }
+
+    /// The shared gate of every slot listening to this one receives value.
+    void Broadcast(float value) noexcept
+    {
+        if (mLinks != nullptr)
+            mLinks->Broadcast(mIndex, value);
     }
 
     // ModulatorSlotEventPipe ----------------------------------------------------------------------
@@ -580,8 +586,7 @@ private:
         else
         {
             Publish(context, kSharedOutput);
-            if (mLinks != nullptr)
-                mLinks->Broadcast(mIndex, GateOf(cloner.GetCopy(0)));
+            Broadcast(GateOf(cloner.GetCopy(0)));
         }
         return result;
     }

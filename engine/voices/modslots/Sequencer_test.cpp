@@ -313,7 +313,9 @@ TEST_F(SequencerTest, RegenModeThreeRegeneratesEveryFourBars)
             previous[i] = GetOwn(Sequencer::kStepRandomVal + i);
         }
         if (changed && block > 0)
-            EXPECT_EQ((mSequencer->GetBarCount() % 4), 0) << "offsets changed in bar " << mSequencer->GetBarCount();
+        {
+            EXPECT_EQ(mSequencer->GetBarCount() % 4, 0) << "offsets changed in bar " << mSequencer->GetBarCount();
+        }
     }
     ASSERT_GE(barStarts.size(), 9u);
     EXPECT_EQ(barStarts[0], 0);
