@@ -199,7 +199,8 @@ bool DADSR::UpdateParameters(ProcessContext& context)
                                               : mVelocityFactor * scaleAmount + 1.0f;
             t += mVelocityFactor * timeAmount;
         }
-        const uint32_t count = std::min(context.mNumInputs, kAdsrInputs);
+        // An owner may pass an input count without an input table; read nothing then.
+        const uint32_t count = context.mInputs != nullptr ? std::min(context.mNumInputs, kAdsrInputs) : 0u;
         std::fill(std::begin(mInnerInputs), std::end(mInnerInputs), nullptr);
         for (uint32_t k = 0; k < count; ++k)
             mInnerInputs[k] = context.mInputs[k];

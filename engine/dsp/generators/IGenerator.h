@@ -102,6 +102,11 @@ public:
     bool IsOneShotDone() const noexcept { return mOneShotDone; }
     float GetRateValue() const noexcept { return mRateValue; }
 
+    /// Offers the five rate types (free, all, straight, triplet, dotted) instead of MIDI sync with
+    /// straight/triplet/dotted. Subclasses choose in their constructors; owners that set up copies
+    /// of a generator (the modulator slots) choose here. Set-up only.
+    void UseFiveRateTypes() noexcept { mRateTypeStyle = 1; }
+
     /// The per-step buffers of the last block (valid after Init).
     const float* GetRateBuffer() const noexcept { return RateBuffer(); }
     const float* GetPhaseBuffer() const noexcept { return PhaseBuffer(); }

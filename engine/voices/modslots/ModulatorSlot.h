@@ -28,7 +28,6 @@
 
 #include "engine/dsp/AllocateBlockBuffers.h"
 #include "engine/dsp/ModuleContainer.h"
-#include "engine/voices/modslots/ModulationMatrixAccess.h"
 #include "engine/voices/modslots/ModulatorSlotEventPipe.h"
 #include "engine/voices/modslots/ModulatorSlotLayout.h"
 #include "engine/voices/modslots/ModulatorSlotLinks.h"
@@ -529,7 +528,7 @@ private:
         {
             mMatrix->SetSourceGlobal(mSource, !polyphonic);
             for (uint32_t j = 0; j < kPolyDestinations; ++j)
-                ModulationMatrixAccess<Matrix>::SetDestinationGlobal(*mMatrix, mFirstDestination + j, !polyphonic);
+                mMatrix->SetDestinationGlobal(mFirstDestination + j, !polyphonic);
         }
         if (mLinks != nullptr)
             mLinks->NotifyPolyphony(mIndex, polyphonic);

@@ -15,16 +15,6 @@ constexpr int32_t kPolynomialKind = 2;
 constexpr int32_t kExponentialKind = 4;
 constexpr float kSecondShape = 0.5f;
 
-// IGenerator has no public switch for its five-type rate selection (subclasses set it in their
-// constructors); the slot's random-and-hold copies need it, reached like this without an instance.
-struct GeneratorRateStyle : dsp::IGenerator
-{
-    GeneratorRateStyle() = delete;
-    static void UseFiveRateTypes(dsp::IGenerator& generator) noexcept
-    {
-        generator.*(&GeneratorRateStyle::mRateTypeStyle) = 1;
-    }
-};
 
 // Re-declares parameter index as mapped, on every copy and on the cloner's own record.
 template <typename Cloner>
@@ -86,7 +76,7 @@ void ModulatorSlotLayout::ConfigureRandoms(SlotRandomCloner& cloner)
         RandomAndHold& copy = cloner.GetCopy(c);
         copy.GetParam(RandomAndHold::kRateSyncedType) = rateTypes;
         copy.MarkParamChanged(RandomAndHold::kRateSyncedType);
-        GeneratorRateStyle::UseFiveRateTypes(copy);
+        copy.UseFiveRateTypes();
         copy.SetSyncTable(ModulatorSyncRates);
     }
     cloner.GetOwnParam(RandomAndHold::kRateSyncedType) = rateTypes;

@@ -223,7 +223,7 @@ private:
             outputs[v] = mMatrix->GetVoiceSourceBuffer(v, source).mValues;
         outputs[Slot::kSharedOutput] = mMatrix->GetSourceBuffer(source).mValues;
 
-        ModulationMatrixAccess<Matrix>::SetDestinationGlobal(*mMatrix, first + Slot::kDestinationsPerSlot - 1, true);
+        mMatrix->SetDestinationGlobal(first + Slot::kDestinationsPerSlot - 1, true);
     }
 
     uint32_t mSourceBase;

@@ -89,6 +89,17 @@ public:
         UpdateDestinations(all);
     }
 
+    /// Makes destination d evaluated once for all voices (true) or per voice (false); a change marks
+    /// it dirty so that the next run recomputes it. The modulator slots switch their destinations
+    /// when their polyphony changes. Audio thread; allocation-free.
+    void SetDestinationGlobal(uint32_t destination, bool global) noexcept
+    {
+        if (mGlobalDestinations.Contains(destination) == global)
+            return;
+        mGlobalDestinations.Assign(destination, global);
+        this->mDirtyDestinations.Add(destination);
+    }
+
     bool IsDestinationModulated(uint32_t destination) override
     {
         return GlobalDestination(destination)[-1] == ModuleParam::kModulationMarker;
