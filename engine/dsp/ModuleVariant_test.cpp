@@ -1,9 +1,11 @@
 #include "engine/dsp/ModuleVariant.h"
 
 #include "engine/dsp/DspTestUnits.h"
+#include "engine/dsp/testsupport/BlockRunner.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace Norvane::engine {
@@ -96,6 +98,91 @@ TEST(ModuleVariantTest, TypeBeyondAlternativesResetsNothing)
                   variant.GetChild<2>().mResetCalls,
               0);
     EXPECT_EQ(variant.mResetCalls, 1);
+}
+
+// A unit that copies its last input to output 0, and input 1 to output 1 only when "Stereo" is on
+// (mono operation leaves output 1 unwritten).
+template <uint32_t NumInputs>
+class ProbeUnit : public Norvane::dsp::UnitModule
+{
+public:
+    static constexpr uint32_t kNumParams = 1;
+    explicit ProbeUnit(std::string name) : UnitModule(std::move(name), NumInputs, 2, std::vector<std::string>{"Stereo"}) {}
+    void Init(float, int) override {}
+    void Reset(bool) override {}
+    bool UpdateParameters(ProcessContext&) override { return true; }
+    bool Process(ProcessContext& context) override
+    {
+        const uint32_t n = context.mNumSamples;
+        std::copy(context.mInputs[context.mNumInputs - 1], context.mInputs[context.mNumInputs - 1] + n, context.mOutputs[0]);
+        if (mParams[0].GetPlain() > 0.5f)
+            std::copy(context.mInputs[1], context.mInputs[1] + n, context.mOutputs[1]);
+        return true;
+    }
+};
+
+// Types with 3, 5 and 2 inputs: private runs {2}, {3, 4, 5} and none; own parameters from 3.
+class ProbeVariant : public ModuleVariant<2, 2, ProbeUnit<3>, ProbeUnit<5>, ProbeUnit<2>>
+{
+public:
+    static constexpr uint32_t kNumParams = kNumChildParams + kNumVariantParams;
+    ProbeVariant() : ModuleVariant("V", 6, {"A", "B", "C"}) {}
+};
+
+class ProbeVariantTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mVariant.Prepare(48000.0f, 8);
+        for (uint32_t i = 0; i < 6; ++i)
+            mRunner.Fill(i, static_cast<float>(i));
+    }
+    void SetOwn(uint32_t own, float plain) { mVariant.SetPlainValue(ProbeVariant::kNumChildParams + own, plain); }
+
+    ProbeVariant mVariant;
+    Norvane::dsp::testing::BlockRunner mRunner{6, 2, 8};
+};
+
+TEST_F(ProbeVariantTest, EachTypeReadsItsOwnRunOfInputs)
+{
+    EXPECT_EQ(mVariant.GetRequiredInputs(), 6u);
+    const float lastInput[] = {2.0f, 5.0f, 1.0f};
+    for (uint32_t type = 0; type < 3; ++type)
+    {
+        SetOwn(ProbeVariant::kModuleType, static_cast<float>(type));
+        ASSERT_TRUE(mRunner.Run(mVariant));
+        EXPECT_EQ(mRunner.Out(0)[7], lastInput[type]) << "type " << type;
+    }
+}
+
+TEST_F(ProbeVariantTest, MonoTypeLeavesTheDryRightChannelNotAStaleBlock)
+{
+    std::fill(mRunner.Out(1), mRunner.Out(1) + 8, 9.0f);
+    ASSERT_TRUE(mRunner.Run(mVariant));
+    for (uint32_t i = 0; i < 8; ++i)
+        EXPECT_EQ(mRunner.Out(1)[i], 1.0f);
+}
+
+TEST_F(ProbeVariantTest, ContextWithoutAllRunsIsRefused)
+{
+    mRunner.Context().mNumInputs = 5;
+    std::fill(mRunner.Out(0), mRunner.Out(0) + 8, 7.0f);
+    EXPECT_FALSE(mVariant.Process(mRunner.Context()));
+    EXPECT_EQ(mRunner.Out(0)[0], 7.0f);
+}
+
+TEST_F(ProbeVariantTest, BypassWithoutCopyOrCrossfadeIsSilent)
+{
+    SetOwn(ProbeVariant::kBypass, 1.0f);
+    ASSERT_TRUE(mRunner.Run(mVariant));
+    for (uint32_t c = 0; c < 2; ++c)
+        for (uint32_t i = 0; i < 8; ++i)
+            EXPECT_EQ(mRunner.Out(c)[i], 0.0f);
+    SetOwn(ProbeVariant::kCopyOnBypass, 1.0f);
+    ASSERT_TRUE(mRunner.Run(mVariant));
+    EXPECT_EQ(mRunner.Out(0)[0], 0.0f);  // the dry input 0
+    EXPECT_EQ(mRunner.Out(1)[0], 1.0f);  // the dry input 1
 }
 
 } // namespace

@@ -521,6 +521,11 @@ uint32_t FXVariant::GetGenericParameterId(uint32_t type, uint32_t k)
     }
 }
 
+float FXVariant::GetAmountValue()
+{
+    return GetNormalizedValue(OwnId(IsSendActive() ? kSendLevel : kDryWet));
+}
+
 float FXVariant::GetGenericParameterValue(uint32_t k)
 {
     if (k >= kNumGenericParams)

@@ -128,6 +128,9 @@ public:
     bool IsSendMode() const noexcept { return mSendMode; }
     /// The slot is bypassed and, with a crossfade, the crossfade has reached the dry signal.
     bool IsFullyBypassed();
+    /// The slot's amount as the product processor reads it: the normalised "SendLevel" while the
+    /// send is active, else the normalised "Dry_Wet".
+    float GetAmountValue();
     /// Normalised value of the running type's generic parameter k (0 .. 7); 0 when it has none.
     float GetGenericParameterValue(uint32_t k);
     /// Slot id of the running type's generic parameter k at the current settings; kNoParam if none.

@@ -339,6 +339,31 @@ TEST_F(FXVariantTest, GenericParametersFollowTheRunningType)
         EXPECT_EQ(mSlot->GetGenericParameterValue(k), 0.0f);
 }
 
+TEST_F(FXVariantTest, StepIndicesStayInsideTheirLists)
+{
+    // Plain values from outside may lie beyond a stepped parameter's values; a list read through
+    // them must not leave the list.
+    const uint32_t distortion = FXVariant::FirstId(FXVariant::kDistortion);
+    using Distortion = DistoContainer<DistoDefaultFilterModes>;
+    EXPECT_EQ(Distortion::FilterModeOf(1.0f, 2.0f), 10);
+    EXPECT_EQ(Distortion::FilterModeOf(7.0f, 99.0f), 11);
+    EXPECT_EQ(Distortion::FilterModeOf(-3.0f, std::nanf("")), 1);
+    EXPECT_EQ(DistoVariant::CurveOfType(15), 12);
+    EXPECT_EQ(DistoVariant::CurveOfType(16), -1);
+    EXPECT_EQ(DistoVariant::CurveOfType(0xFFFFFFFFu), -1);
+    mSlot->SetPlainValue(distortion + Distortion::kNumChildParams + Distortion::kFilterSlope, 40.0f);
+    mSlot->SetPlainValue(FXVariant::OwnId(FXVariant::kModuleType), FXVariant::kDistortion);
+    mSlot->SetPlainValue(FXVariant::OwnId(FXVariant::kRoutingMode), 9.0f);
+    Prepare();
+    RunLeft(2);
+    EXPECT_FALSE(mSlot->IsSendMode());
+    mSlot->SetPlainValue(FXVariant::OwnId(FXVariant::kModuleType), -3.0f);
+    EXPECT_EQ(mSlot->GetSelectedType(), FXVariant::kNoType);
+    for (uint32_t k = 0; k < FXVariant::kNumGenericParams; ++k)
+        EXPECT_EQ(mSlot->GetGenericParameterValue(k), 0.0f);
+    EXPECT_EQ(mSlot->GetAmountValue(), mSlot->GetNormalizedValue(FXVariant::OwnId(FXVariant::kDryWet)));
+}
+
 TEST_F(FXVariantTest, BypassedCompressorReadingFallsBackToZero)
 {
     mSlot->SetPlainValue(FXVariant::OwnId(FXVariant::kModuleType), FXVariant::kCompressor);
