@@ -1,0 +1,128 @@
+// Destroying the product processor releases its whole module tree: the adapter over the product is
+// created and destroyed as the factory does it while a live-block count runs over the replaced
+// allocation functions of this test program.
+#include "engine/module/DsplibProcessor.h"
+#include "engine/product/KestrelProcessor.h"
+#include "engine/product/ProductTestSupport.h"
+#include "engine/tables/EngineTables.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+std::atomic<long> gLiveBlocks{0};
+
+void* Allocate(std::size_t size, std::size_t alignment)
+{
+    void* pointer = nullptr;
+    if (alignment <= alignof(std::max_align_t))
+        pointer = std::malloc(size == 0 ? 1 : size);
+    else
+        pointer = std::aligned_alloc(alignment, ((size == 0 ? 1 : size) + alignment - 1) / alignment * alignment);
+    if (pointer != nullptr)
+        gLiveBlocks.fetch_add(1, std::memory_order_relaxed);
+    return pointer;
+}
+
+void Release(void* pointer) noexcept
+{
+    if (pointer == nullptr)
+        return;
+    gLiveBlocks.fetch_sub(1, std::memory_order_relaxed);
+    std::free(pointer);
+}
+
+void* AllocateOrThrow(std::size_t size, std::size_t alignment)
+{
+    if (void* pointer = Allocate(size, alignment))
+        return pointer;
+    throw std::bad_alloc();
+}
+
+} // namespace
+
+void* operator new(std::size_t size) { return AllocateOrThrow(size, 0); }
+void* operator new[](std::size_t size) { return AllocateOrThrow(size, 0); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size, 0); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size, 0); }
+void* operator new(std::size_t size, std::align_val_t a) { return AllocateOrThrow(size, static_cast<std::size_t>(a)); }
+void* operator new[](std::size_t size, std::align_val_t a) { return AllocateOrThrow(size, static_cast<std::size_t>(a)); }
+void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept
+{
+    return Allocate(size, static_cast<std::size_t>(a));
+}
+void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept
+{
+    return Allocate(size, static_cast<std::size_t>(a));
+}
+void operator delete(void* p) noexcept { Release(p); }
+void operator delete[](void* p) noexcept { Release(p); }
+void operator delete(void* p, std::size_t) noexcept { Release(p); }
+void operator delete[](void* p, std::size_t) noexcept { Release(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { Release(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { Release(p); }
+void operator delete(void* p, std::align_val_t) noexcept { Release(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { Release(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { Release(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { Release(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { Release(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { Release(p); }
+
+namespace Norvane::Processor {
+namespace {
+
+using Adapter = DsplibProcessor<KestrelProcessor, 1>;
+
+/// Creates, prepares, runs a few blocks and destroys one processor.
+void RunOneProcessor(float rate)
+{
+    IProcessor_V9* processor = new (std::nothrow) Adapter();
+    ASSERT_NE(processor, nullptr);
+    processor->SetSampleRate(&rate);
+    const uint32_t frames = processor->GetBlockSizeForSampleRate(rate);
+    std::vector<float> left(frames), right(frames);
+    float* outputs[2] = {left.data(), right.data()};
+    NorvaneProcessData data;
+    data.mOutputs = outputs;
+    data.mNumOutputs = 2;
+    data.mNumFrames = frames;
+    processor->SetParameterValue(14573, 0.0f);  // PresetLoading released
+    processor->SetParameterValue(14572, 1.0f);  // Panic
+    for (int block = 0; block < 3; ++block)
+        processor->Process(&data);
+    processor->Terminate();
+    delete processor;
+}
+
+TEST(KestrelProcessorTeardown, DestroyingAProcessorReleasesEveryBlockItAllocated)
+{
+    testing::EngineEnvironment environment;
+    engine::BuildEngineTables();
+    // The first processor may create what outlives it (the resource search list, the logger).
+    RunOneProcessor(48000.0f);
+    for (float rate : {44100.0f, 96000.0f})
+    {
+        const long before = gLiveBlocks.load();
+        RunOneProcessor(rate);
+        EXPECT_EQ(gLiveBlocks.load(), before) << rate;
+    }
+}
+
+TEST(KestrelProcessorTeardown, AnUnpreparedProcessorDestroysCleanly)
+{
+    testing::EngineEnvironment environment;
+    engine::BuildEngineTables();
+    delete new Adapter();
+    const long before = gLiveBlocks.load();
+    auto* processor = new Adapter();
+    EXPECT_GT(gLiveBlocks.load(), before + 1000) << "the counting reaches the tree's allocations";
+    delete processor;
+    EXPECT_EQ(gLiveBlocks.load(), before);
+}
+
+} // namespace
+} // namespace Norvane::Processor
