@@ -32,6 +32,7 @@
 #include "engine/effects/section/FX9Container.h"
 #include "engine/product/ProductParameters.h"
 #include "engine/product/SynthProcessor.h"
+#include "engine/product/TreePlainValue.h"
 #include "engine/voices/Glider.h"
 #include "engine/voices/IVoiceManager.h"
 #include "engine/voices/Voices.h"
@@ -141,6 +142,10 @@ public:
     ProductGlider& GetGlider() noexcept { return GetChild<kGlider>(); }
     ProductEffects& GetEffects() noexcept { return GetChild<kEffects>(); }
     bool IsArpRestartPending() const noexcept { return mArpRestartPending; }
+
+    /// The plain value of parameter id anywhere in the tree (additional parameters included); 0 for
+    /// an id that no parameter has.
+    float GetPlainValue(uint32_t id) noexcept { return ReadPlainValue(static_cast<Container&>(*this), id); }
 
 private:
     /// Queues the current normalised values of `count` ids from `first` for the host side.
