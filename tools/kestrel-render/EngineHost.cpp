@@ -69,6 +69,7 @@ void EngineHost::Open(IProcessorFactory& factory)
 
     mParameters.clear();
     mIndexByName.clear();
+    mRefusedValues.clear();
     for (uint32_t index = 0; index < info->mParameterNumber; ++index)
     {
         ParameterInfo parameter;
@@ -94,10 +95,27 @@ void EngineHost::Close()
 
 uint32_t EngineHost::FindParameter(const std::string& name) const
 {
-    const auto found = mIndexByName.find(name);
-    if (found == mIndexByName.end())
+    const uint32_t index = FindParameterIndex(name);
+    if (index == kNoParameterIndex)
         throw std::runtime_error("the engine has no parameter named \"" + name + "\"");
-    return found->second;
+    return index;
+}
+
+uint32_t EngineHost::FindParameterIndex(const std::string& name) const
+{
+    const auto found = mIndexByName.find(name);
+    return found == mIndexByName.end() ? kNoParameterIndex : found->second;
+}
+
+bool EngineHost::GetParameterValue(uint32_t index, float& value) const
+{
+    if (!mProcessor || index >= mParameters.size() || mParameters[index].mIsData)
+        return false;
+    float read = -1.0f;
+    if (!mProcessor->GetParameterValue(index, &read))
+        return false;
+    value = read;
+    return true;
 }
 
 uint32_t EngineHost::Prepare(float sampleRate)
@@ -147,13 +165,17 @@ void EngineHost::RenderBlock(float** outputs, const std::vector<ParameterValuePa
     data.mSampleRate = mSampleRate;
     data.mTempo = 120.0f;
 
+    mRefusedValues.clear();
     const auto start = std::chrono::steady_clock::now();
     {
         ScopedFlushDenormals flushDenormals;
         processor->ClearMidiQueue();
-        for (const ParameterValuePacket& packet : values)
-            if (packet.mIndex != kNoParameterIndex)
-                processor->SetParameterValue(packet.mIndex, packet.mValue);
+        for (size_t i = 0; i < values.size(); ++i)
+        {
+            const ParameterValuePacket& packet = values[i];
+            if (packet.mIndex != kNoParameterIndex && !processor->SetParameterValue(packet.mIndex, packet.mValue))
+                mRefusedValues.push_back(i);
+        }
         processor->BeforeMidiHook();
         for (const NorvaneMIDIPacket& packet : midi)
             processor->PushMidiEvent(&packet);

@@ -54,6 +54,10 @@ public:
     const std::vector<ParameterEntry>& GetParameters() const { return mParameters; }
     /// The parameter index of a name; throws when the engine has no such parameter.
     uint32_t FindParameter(const std::string& name) const;
+    /// The parameter index of a name, or kNoParameterIndex.
+    uint32_t FindParameterIndex(const std::string& name) const;
+    /// The engine's normalised value of a value parameter; false when the engine gives none.
+    bool GetParameterValue(uint32_t index, float& value) const;
     /// The accepted sample-rate range (from the processor's Info_V6; 44100..384000 by default).
     float GetMinSampleRate() const { return mMinSampleRate; }
     float GetMaxSampleRate() const { return mMaxSampleRate; }
@@ -73,6 +77,9 @@ public:
     uint64_t GetValuePacketsReceived() const { return mValuePacketsReceived; }
     uint64_t GetDataPacketsReceived() const { return mDataPacketsReceived; }
     uint64_t GetMidiPacketsReceived() const { return mMidiPacketsReceived; }
+    /// Positions, within the values of the last RenderBlock, of those the engine's
+    /// SetParameterValue refused.
+    const std::vector<size_t>& GetRefusedValues() const { return mRefusedValues; }
 
 private:
     StderrHandler mHandler;
@@ -90,6 +97,7 @@ private:
     uint64_t mValuePacketsReceived = 0;
     uint64_t mDataPacketsReceived = 0;
     uint64_t mMidiPacketsReceived = 0;
+    std::vector<size_t> mRefusedValues;
 };
 
 }  // namespace Norvane::render

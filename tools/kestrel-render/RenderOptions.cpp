@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 
 #include "basictools/stlutils/StlUtils.h"
@@ -49,13 +50,20 @@ const char* RenderOptions::Usage()
 {
     return "usage:\n"
            "  kestrel-render --engine PATH --info\n"
-           "  kestrel-render --engine PATH --list-parameters\n"
-           "  kestrel-render --engine PATH [--rate HZ] [--block N] [--patch FILE] [--set NAME=NORMALISED ...]\n"
+           "  kestrel-render --engine PATH --list-parameters [--rate HZ] [--patch FILE ...] [--set NAME=NORMALISED ...]\n"
+           "  kestrel-render --engine PATH [--rate HZ] [--block N] [--patch FILE ...] [--set NAME=NORMALISED ...]\n"
            "                 [--midi FILE.mid | --notes \"START:NOTE:VELOCITY:LENGTH,...\"] [--seconds S]\n"
            "                 --out FILE.wav\n"
            "Renders offline to a 32-bit float stereo WAV file and prints the engine's CPU time per\n"
            "second of audio. Without --midi or --notes a short demo phrase is played; --seconds\n"
-           "defaults to 4, --rate to 48000, --block (host block in frames) to the engine's block.\n";
+           "defaults to 4, --rate to 48000, --block (host block in frames) to the engine's block.\n"
+           "\n"
+           "--patch FILE applies a patch before the first block: a text file of NAME=NORMALISED\n"
+           "lines (a value from 0 to 1 with a '.' decimal point; blank lines and lines starting\n"
+           "with '#' are comments). Patches apply in the order given, then the --set values.\n"
+           "--list-parameters prints \"ID<tab>NAME\" per parameter: the names patches and --set\n"
+           "use, exactly as printed (blanks included). With --patch or --set it applies them and\n"
+           "adds the engine's normalised value of each value parameter as a third column.\n";
 }
 
 RenderOptions RenderOptions::Parse(const std::vector<std::string>& arguments)
@@ -93,7 +101,7 @@ RenderOptions RenderOptions::Parse(const std::vector<std::string>& arguments)
             options.mHostBlock = static_cast<uint32_t>(block);
         }
         else if (argument == "--patch")
-            options.mPatchPath = value();
+            options.mPatchPaths.push_back(value());
         else if (argument == "--set")
             options.mAssignments.push_back(ParseAssignment(value()));
         else if (argument == "--midi")
@@ -165,27 +173,31 @@ std::vector<TimedMidiEvent> ParseNoteList(const std::string& text)
     return events;
 }
 
-ParameterAssignment ParseAssignment(const std::string& text)
+ParameterAssignment ParseAssignment(const std::string& text, const std::string& source)
 {
+    // Names may hold blanks and '=', values never do: split at the last '=' and keep the name as
+    // written, so that it matches the engine's name byte for byte.
     const auto equals = text.rfind('=');
-    if (equals == std::string::npos || equals == 0)
-        throw UsageError("\"" + text + "\" is not NAME=NORMALISED");
+    if (equals == std::string::npos)
+        throw UsageError("\"" + text + "\" is not NAME=NORMALISED (no \"=\")");
     ParameterAssignment assignment;
-    assignment.mName = Trim(text.substr(0, equals));
-    const double value = ParseNumber(text.substr(equals + 1), assignment.mName);
-    if (assignment.mName.empty())
+    assignment.mName = text.substr(0, equals);
+    assignment.mSource = source;
+    if (Trim(assignment.mName).empty())
         throw UsageError("\"" + text + "\" has no parameter name");
+    const std::string valueText = Trim(text.substr(equals + 1));
+    const double value = ParseNumber(valueText, "\"" + assignment.mName + "\"");
     if (value < 0.0 || value > 1.0)
-        throw UsageError(assignment.mName + ": the normalised value " + Trim(text.substr(equals + 1)) +
-                         " is not from 0 to 1");
+        throw UsageError("\"" + assignment.mName + "\": the normalised value " + valueText + " is not from 0 to 1");
     assignment.mValue = static_cast<float>(value);
     return assignment;
 }
 
 std::vector<ParameterAssignment> ReadPatchFile(const std::string& path)
 {
+    std::error_code ignored;
     std::ifstream file(path);
-    if (!file)
+    if (!file || std::filesystem::is_directory(path, ignored))
         throw UsageError("cannot open patch file " + path);
     std::vector<ParameterAssignment> assignments;
     std::string line;
@@ -193,18 +205,35 @@ std::vector<ParameterAssignment> ReadPatchFile(const std::string& path)
     while (std::getline(file, line))
     {
         ++lineNumber;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         const std::string trimmed = Trim(line);
         if (trimmed.empty() || trimmed[0] == '#')
             continue;
+        const std::string source = path + ":" + std::to_string(lineNumber);
         try
         {
-            assignments.push_back(ParseAssignment(trimmed));
+            assignments.push_back(ParseAssignment(line, source));
         }
         catch (const UsageError& error)
         {
-            throw UsageError(path + ":" + std::to_string(lineNumber) + ": " + error.what());
+            throw UsageError(source + ": " + error.what());
         }
     }
+    if (file.bad())
+        throw UsageError("cannot read patch file " + path);
+    return assignments;
+}
+
+std::vector<ParameterAssignment> CollectAssignments(const RenderOptions& options)
+{
+    std::vector<ParameterAssignment> assignments;
+    for (const std::string& path : options.mPatchPaths)
+    {
+        std::vector<ParameterAssignment> patch = ReadPatchFile(path);
+        assignments.insert(assignments.end(), patch.begin(), patch.end());
+    }
+    assignments.insert(assignments.end(), options.mAssignments.begin(), options.mAssignments.end());
     return assignments;
 }
 

@@ -2,12 +2,19 @@
 // RenderOptions: the command line of kestrel-render, and the parsers of its text arguments.
 //
 //   kestrel-render --engine PATH --info
-//   kestrel-render --engine PATH --list-parameters
-//   kestrel-render --engine PATH [--rate HZ] [--block N] [--patch FILE] [--set NAME=NORMALISED ...]
+//   kestrel-render --engine PATH --list-parameters [--rate HZ] [--patch FILE ...] [--set NAME=NORMALISED ...]
+//   kestrel-render --engine PATH [--rate HZ] [--block N] [--patch FILE ...] [--set NAME=NORMALISED ...]
 //                  [--midi FILE.mid | --notes "START:NOTE:VELOCITY:LENGTH,..."] [--seconds S] --out FILE.wav
 //
 // Without --midi or --notes the render plays a short demo phrase; --seconds defaults to 4.
-// Numbers are read in the C locale. Every parser throws UsageError with a message for the user.
+// Patch files are applied in command-line order, then the --set values: a later value of a
+// parameter wins. Numbers are read in the C locale. Every parser throws UsageError with a
+// message for the user.
+//
+// A patch file is plain text, one NAME=NORMALISED line per parameter. NAME is the engine's
+// parameter name exactly as --list-parameters prints it (names may hold blanks and '=', so the
+// line splits at its last '='); only the value is trimmed of blanks. Blank lines and lines whose
+// first non-blank character is '#' are comments.
 
 #include <stdexcept>
 #include <string>
@@ -28,6 +35,7 @@ struct ParameterAssignment
 {
     std::string mName;
     float mValue = 0.0f;
+    std::string mSource;  ///< where it was written, for messages: "FILE:LINE" or "--set"
 };
 
 struct RenderOptions
@@ -44,7 +52,7 @@ struct RenderOptions
     std::string mEnginePath;
     double mSampleRate = 48000.0;
     uint32_t mHostBlock = 0;  ///< frames per host block; 0 = the engine's block
-    std::string mPatchPath;
+    std::vector<std::string> mPatchPaths;            ///< --patch files in command-line order
     std::vector<ParameterAssignment> mAssignments;  ///< --set values in command-line order
     std::string mMidiPath;
     std::string mNotes;
@@ -59,11 +67,16 @@ struct RenderOptions
 /// as note-on and note-off events on MIDI channel 1, sorted by time.
 std::vector<TimedMidiEvent> ParseNoteList(const std::string& text);
 
-/// "NAME=NORMALISED" with a value from 0 to 1.
-ParameterAssignment ParseAssignment(const std::string& text);
+/// "NAME=NORMALISED" with a value from 0 to 1, split at the last '='. The name is kept as
+/// written; the value may have blanks around it.
+ParameterAssignment ParseAssignment(const std::string& text, const std::string& source = "--set");
 
-/// The NAME=NORMALISED lines of a patch file (blank lines and lines starting with '#' are skipped).
+/// The NAME=NORMALISED lines of a patch file, each with its "FILE:LINE" source. Errors name the
+/// file and line.
 std::vector<ParameterAssignment> ReadPatchFile(const std::string& path);
+
+/// Every assignment of the options: the patch files in order, then the --set values.
+std::vector<ParameterAssignment> CollectAssignments(const RenderOptions& options);
 
 /// The phrase rendered when no notes are given: a short arpeggio and a chord.
 std::vector<TimedMidiEvent> DemoPhrase();

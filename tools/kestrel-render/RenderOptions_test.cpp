@@ -33,37 +33,109 @@ TEST(RenderOptions, BadNoteListsAreRefused)
         EXPECT_THROW(ParseNoteList(text), UsageError) << text;
 }
 
-TEST(RenderOptions, AssignmentsNeedANameAndANormalisedValue)
+TEST(RenderOptions, AssignmentsSplitAtTheLastEqualsAndTrimOnlyTheValue)
 {
-    const ParameterAssignment assignment = ParseAssignment("Env1_Attack = 0.25");
-    EXPECT_EQ(assignment.mName, "Env1_Attack");
+    const ParameterAssignment assignment = ParseAssignment("Modulation Wheel_Off/On= 0.25 \t");
+    EXPECT_EQ(assignment.mName, "Modulation Wheel_Off/On");
     EXPECT_EQ(assignment.mValue, 0.25f);
+    EXPECT_EQ(assignment.mSource, "--set");
+    // The name is kept byte for byte: blanks around it are part of what the engine must match.
+    EXPECT_EQ(ParseAssignment(" Env1_Attack =1").mName, " Env1_Attack ");
     EXPECT_EQ(ParseAssignment("A=B=1").mName, "A=B");
-    for (const char* text : {"Volume", "=0.5", "Volume=1.5", "Volume=-0.1", "Volume=", "Volume=0,5", " =0.5"})
+    EXPECT_EQ(ParseAssignment("A=0").mValue, 0.0f);
+    EXPECT_EQ(ParseAssignment("A=1e-1", "p:1").mSource, "p:1");
+    for (const char* text : {"Volume", "=0.5", " =0.5", "Volume=1.5", "Volume=-0.1", "Volume=", "Volume=0,5",
+                             "Volume=0.5x", "Volume=nan", "Volume=inf", "Volume=0x1", "Volume=0.5=", "Volume=+0.5"})
         EXPECT_THROW(ParseAssignment(text), UsageError) << text;
 }
 
-TEST(RenderOptions, PatchFileLinesAndErrorsWithTheirLineNumber)
+class PatchFile : public ::testing::Test
 {
-    const auto path = std::filesystem::temp_directory_path() / ("patch_" + std::to_string(getpid()) + ".txt");
-    std::ofstream(path) << "# a patch\r\nVolume=0.5\r\n\r\nCutoff=1\n";
-    const auto assignments = ReadPatchFile(path.string());
-    ASSERT_EQ(assignments.size(), 2u);
-    EXPECT_EQ(assignments[0].mName, "Volume");
-    EXPECT_EQ(assignments[1].mValue, 1.0f);
+protected:
+    void TearDown() override
+    {
+        for (const auto& path : mPaths)
+            std::filesystem::remove(path);
+    }
+    std::string Write(const std::string& text)
+    {
+        mPaths.push_back(std::filesystem::temp_directory_path() /
+                         ("patch_" + std::to_string(getpid()) + "_" + std::to_string(mPaths.size()) + ".txt"));
+        std::ofstream(mPaths.back(), std::ios::binary) << text;
+        return mPaths.back().string();
+    }
+    // The message of the UsageError ReadPatchFile throws, or "" when it throws none.
+    static std::string ErrorOf(const std::string& path)
+    {
+        try
+        {
+            ReadPatchFile(path);
+        }
+        catch (const UsageError& error)
+        {
+            return error.what();
+        }
+        return {};
+    }
 
-    std::ofstream(path) << "Volume=0.5\nCutoff=2\n";
-    try
+    std::vector<std::filesystem::path> mPaths;
+};
+
+TEST_F(PatchFile, CommentsBlankLinesAndCrLfAreSkippedAndEachLineKeepsItsSource)
+{
+    const std::string path =
+        Write("# a patch\r\nVolume=0.5\r\n\r\n  \t\n  # indented comment\nMod Wheel_Off/On = 1\nLast=0.125");
+    const auto assignments = ReadPatchFile(path);
+    ASSERT_EQ(assignments.size(), 3u);
+    EXPECT_EQ(assignments[0].mName, "Volume");
+    EXPECT_EQ(assignments[0].mValue, 0.5f);
+    EXPECT_EQ(assignments[0].mSource, path + ":2");
+    EXPECT_EQ(assignments[1].mName, "Mod Wheel_Off/On ");
+    EXPECT_EQ(assignments[1].mValue, 1.0f);
+    EXPECT_EQ(assignments[1].mSource, path + ":6");
+    EXPECT_EQ(assignments[2].mValue, 0.125f);  // a last line without a newline
+    EXPECT_TRUE(ReadPatchFile(Write("# only a comment\n\n")).empty());
+}
+
+TEST_F(PatchFile, ErrorsNameTheFileTheLineAndTheFault)
+{
+    const struct
     {
-        ReadPatchFile(path.string());
-        ADD_FAILURE() << "a value above 1 was accepted";
-    }
-    catch (const UsageError& error)
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"A=0.5\nVolume\n", ":2: \"Volume\" is not NAME=NORMALISED (no \"=\")"},
+        {"# x\n\nCutoff=2\n", ":3: \"Cutoff\": the normalised value 2 is not from 0 to 1"},
+        {"Cutoff=-0.0001\n", ":1: \"Cutoff\": the normalised value -0.0001 is not from 0 to 1"},
+        {"Cutoff=half\n", ":1: \"Cutoff\": \"half\" is not a number"},
+        {"Cutoff=\r\n", ":1: \"Cutoff\": \"\" is not a number"},
+        {"=0.5\n", ":1: \"=0.5\" has no parameter name"},
+    };
+    for (const auto& c : cases)
     {
-        EXPECT_NE(std::string(error.what()).find(":2: "), std::string::npos) << error.what();
+        const std::string path = Write(c.text);
+        EXPECT_EQ(ErrorOf(path), path + c.message) << c.text;
     }
-    std::filesystem::remove(path);
-    EXPECT_THROW(ReadPatchFile(path.string()), UsageError);
+    const std::string missing = (std::filesystem::temp_directory_path() / "no_such_patch_file.txt").string();
+    EXPECT_EQ(ErrorOf(missing), "cannot open patch file " + missing);
+    EXPECT_EQ(ErrorOf(std::filesystem::temp_directory_path().string()),
+              "cannot open patch file " + std::filesystem::temp_directory_path().string());
+}
+
+TEST_F(PatchFile, PatchesApplyInCommandLineOrderThenTheSetValues)
+{
+    const std::string first = Write("A=0\nB=0\n");
+    const std::string second = Write("A=1\n");
+    const auto options = RenderOptions::Parse(
+        {"--engine", "e.so", "--set", "B=0.5", "--patch", first, "--out", "o.wav", "--patch", second});
+    ASSERT_EQ(options.mPatchPaths, (std::vector<std::string>{first, second}));
+    const auto assignments = CollectAssignments(options);
+    ASSERT_EQ(assignments.size(), 4u);
+    EXPECT_EQ(assignments[0].mSource, first + ":1");
+    EXPECT_EQ(assignments[2].mSource, second + ":1");
+    EXPECT_EQ(assignments[2].mValue, 1.0f);
+    EXPECT_EQ(assignments[3].mName, "B");
+    EXPECT_EQ(assignments[3].mSource, "--set");
 }
 
 TEST(RenderOptions, CommandLineModesAndDefaults)

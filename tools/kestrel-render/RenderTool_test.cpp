@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -65,6 +66,36 @@ WavFacts ReadWav(const std::string& path)
     return facts;
 }
 
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}
+
+// The tab-separated fields of a --list-parameters line.
+std::vector<std::string> Fields(const std::string& line)
+{
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+        fields.push_back(line.substr(start, tab - start));
+    fields.push_back(line.substr(start));
+    return fields;
+}
+
+// The parameter names, in index order, as --list-parameters prints them.
+std::vector<std::string> ParameterNames()
+{
+    const CommandResult result = RunTool("--list-parameters");
+    std::vector<std::string> names;
+    for (const std::string& line : Lines(result.mOutput))
+        names.push_back(Fields(line).at(1));
+    return names;
+}
+
 class RenderTool : public ::testing::Test
 {
 protected:
@@ -77,6 +108,22 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(mFolder); }
     std::string PathOf(const std::string& name) const { return (mFolder / name).string(); }
+    std::string WriteFile(const std::string& name, const std::string& text) const
+    {
+        std::ofstream(PathOf(name), std::ios::binary) << text;
+        return PathOf(name);
+    }
+    // The value column --list-parameters prints for parameter `index` after the arguments.
+    static std::string ValueAfter(const std::string& arguments, size_t index)
+    {
+        const CommandResult result = RunTool("--list-parameters " + arguments);
+        EXPECT_EQ(result.mExitCode, 0) << arguments << "\n" << result.mOutput;
+        const std::vector<std::string> lines = Lines(result.mOutput);
+        if (index >= lines.size())
+            return "<no line " + std::to_string(index) + ">";
+        const std::vector<std::string> fields = Fields(lines[index]);
+        return fields.size() == 3 ? fields[2] : "<no value in \"" + lines[index] + "\">";
+    }
 
     std::filesystem::path mFolder;
 };
@@ -97,10 +144,7 @@ TEST_F(RenderTool, ListParametersPrintsIdTabNameLines)
 {
     const CommandResult result = RunTool("--list-parameters");
     ASSERT_EQ(result.mExitCode, 0) << result.mOutput;
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end; (end = result.mOutput.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(result.mOutput.substr(start, end - start));
+    const std::vector<std::string> lines = Lines(result.mOutput);
     ASSERT_GE(lines.size(), 2u);
     for (size_t i = 0; i < lines.size(); ++i)
         EXPECT_EQ(lines[i].substr(0, lines[i].find('\t') + 1), std::to_string(i) + "\t") << lines[i];
@@ -129,15 +173,17 @@ TEST_F(RenderTool, RendersAMidiFileWithAPatchAndSetValuesAtAnyHostBlock)
     const Bytes midi = MidiFile(0, 480, {Track({{0, {0x90, 60, 100}}, {960, {0x80, 60, 0}}})});
     const std::string midiPath = PathOf("phrase.mid");
     std::ofstream(midiPath, std::ios::binary).write(reinterpret_cast<const char*>(midi.data()), midi.size());
-    const std::string patchPath = PathOf("patch.txt");
-    std::ofstream(patchPath) << "Synth_Master_Volume=0.8\n";
+    const std::string firstName = ParameterNames().at(0);
+    const std::string patchPath = WriteFile("patch.txt", firstName + "=0.8\n");
 
     const std::string out = PathOf("midi.wav");
     const CommandResult result = RunTool("--rate 96000 --block 100 --patch '" + patchPath +
-                                         "' --set Synth_Master_Volume=0.5 --midi '" + midiPath +
+                                         "' --set '" + firstName + "=0.5' --midi '" + midiPath +
                                          "' --seconds 0.01 --out '" + out + "'");
     ASSERT_EQ(result.mExitCode, 0) << result.mOutput;
     EXPECT_NE(result.mOutput.find("engine block 96, host block 100"), std::string::npos) << result.mOutput;
+    EXPECT_NE(result.mOutput.find("applied 2 parameter values (1 patch files, 1 --set values)"), std::string::npos)
+        << result.mOutput;
     const WavFacts wav = ReadWav(out);
     EXPECT_EQ(wav.mFrames, 960);
     EXPECT_EQ(wav.mSampleRate, 96000);
@@ -166,4 +212,90 @@ TEST_F(RenderTool, RefusesBadArgumentsWithAMessage)
         EXPECT_NE(result.mOutput.find(c.message), std::string::npos) << c.arguments << "\n" << result.mOutput;
     }
     EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+TEST_F(RenderTool, PatchesReachTheEngineInOrderAndTheSetValuesLast)
+{
+    const std::vector<std::string> names = ParameterNames();
+    ASSERT_FALSE(names.empty());
+    const std::string& name = names[0];
+    const std::string low = WriteFile("low.patch", "# the lowest value\r\n\r\n" + name + "= 0 \r\n");
+    const std::string high = WriteFile("high.patch", name + "=1\n");
+
+    const std::string lowValue = ValueAfter("--patch '" + low + "'", 0);
+    const std::string highValue = ValueAfter("--patch '" + high + "'", 0);
+    ASSERT_NE(lowValue, highValue) << "the patch did not change the engine's value of \"" << name << "\"";
+    EXPECT_EQ(ValueAfter("--patch '" + low + "' --patch '" + high + "'", 0), highValue);
+    EXPECT_EQ(ValueAfter("--patch '" + high + "' --patch '" + low + "'", 0), lowValue);
+    EXPECT_EQ(ValueAfter("--set '" + name + "=1' --patch '" + low + "'", 0), highValue);
+
+    // Without a patch the list stays two columns.
+    const std::vector<std::string> plain = Lines(RunTool("--list-parameters").mOutput);
+    ASSERT_FALSE(plain.empty());
+    EXPECT_EQ(plain[0], "0\t" + name);
+}
+
+TEST_F(RenderTool, PatchNamesWithBlanksMatchTheListedNames)
+{
+    const std::vector<std::string> names = ParameterNames();
+    const auto withBlank =
+        std::find_if(names.begin(), names.end(), [](const std::string& n) { return n.find(' ') != std::string::npos; });
+    if (withBlank == names.end())
+        GTEST_SKIP() << "the engine has no parameter name with a blank";
+    const auto index = static_cast<size_t>(withBlank - names.begin());
+    const std::string low = WriteFile("low.patch", *withBlank + "=0\n");
+    const std::string high = WriteFile("high.patch", *withBlank + "=\t1\n");
+    EXPECT_NE(ValueAfter("--patch '" + low + "'", index), ValueAfter("--patch '" + high + "'", index)) << *withBlank;
+}
+
+TEST_F(RenderTool, RefusesBadPatchesBeforeRenderingAndSaysWhere)
+{
+    const std::vector<std::string> names = ParameterNames();
+    ASSERT_GE(names.size(), 2u);
+    const std::string good = WriteFile("good.patch", names[0] + "=0.5\n");
+    const std::string out = PathOf("never.wav");
+    const struct
+    {
+        std::string patch;  // written to bad.patch, applied after good.patch
+        int exitCode;
+        std::string message;
+    } cases[] = {
+        {"# c\n" + names[0] + "=1\nNo Such_Parameter=0.5\n", 1,
+         ":3: the engine has no parameter named \"No Such_Parameter\""},
+        {names[0] + " =0.5\n", 1, ":1: the engine has no parameter named \"" + names[0] + " \""},
+        {names[0] + "\n", 2, ":1: \"" + names[0] + "\" is not NAME=NORMALISED (no \"=\")"},
+        {"\n" + names[0] + "=loud\n", 2, ":2: \"" + names[0] + "\": \"loud\" is not a number"},
+        {names[0] + "=1.01\n", 2, ":1: \"" + names[0] + "\": the normalised value 1.01 is not from 0 to 1"},
+        {names[0] + "=-1\n", 2, ":1: \"" + names[0] + "\": the normalised value -1 is not from 0 to 1"},
+        {names.back() + "=0.5\n", 1, ":1: \"" + names.back() + "\" is a data parameter and takes no value"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string bad = WriteFile("bad.patch", c.patch);
+        const CommandResult result = RunTool("--patch '" + good + "' --patch '" + bad + "' --out '" + out + "'");
+        EXPECT_EQ(result.mExitCode, c.exitCode) << c.patch << "\n" << result.mOutput;
+        EXPECT_NE(result.mOutput.find("kestrel-render: " + bad + c.message), std::string::npos)
+            << c.patch << "\n" << result.mOutput;
+        EXPECT_EQ(result.mOutput.find("rendered"), std::string::npos) << result.mOutput;
+    }
+    // The list with values checks the same way and prints nothing when a name is unknown.
+    const std::string bad = WriteFile("bad.patch", cases[0].patch);
+    const CommandResult list = RunTool("--list-parameters --patch '" + good + "' --patch '" + bad + "'");
+    EXPECT_EQ(list.mExitCode, 1);
+    EXPECT_EQ(list.mOutput, "kestrel-render: " + bad + cases[0].message + " (see --list-parameters)\n");
+    const CommandResult missing = RunTool("--patch '" + PathOf("missing.patch") + "' --out '" + out + "'");
+    EXPECT_EQ(missing.mExitCode, 2);
+    EXPECT_NE(missing.mOutput.find("cannot open patch file " + PathOf("missing.patch")), std::string::npos)
+        << missing.mOutput;
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+TEST_F(RenderTool, HelpSaysPatchNamesComeFromTheParameterList)
+{
+    const CommandResult result = RunTool("--help");
+    EXPECT_EQ(result.mExitCode, 0);
+    EXPECT_NE(result.mOutput.find("--patch FILE ..."), std::string::npos) << result.mOutput;
+    EXPECT_NE(result.mOutput.find("--list-parameters prints \"ID<tab>NAME\" per parameter: the names patches"),
+              std::string::npos)
+        << result.mOutput;
 }

@@ -77,23 +77,73 @@ void PrintInfo(IProcessorFactory& factory)
     std::printf("interface version: %u\n", factory.GetInterfaceVersion());
 }
 
-int Render(const RenderOptions& options, IProcessorFactory& factory)
+// The value packets of the assignments, in order; refuses names the engine does not have and
+// data parameters, naming where the assignment was written.
+std::vector<ParameterValuePacket> ResolveAssignments(const EngineHost& host,
+                                                     const std::vector<ParameterAssignment>& assignments)
 {
-    EngineHost host;
-    host.Open(factory);
-
-    std::vector<ParameterAssignment> assignments;
-    if (!options.mPatchPath.empty())
-        assignments = ReadPatchFile(options.mPatchPath);
-    assignments.insert(assignments.end(), options.mAssignments.begin(), options.mAssignments.end());
     std::vector<ParameterValuePacket> values;
     for (const ParameterAssignment& assignment : assignments)
     {
-        const uint32_t index = host.FindParameter(assignment.mName);
+        const uint32_t index = host.FindParameterIndex(assignment.mName);
+        if (index == kNoParameterIndex)
+            throw std::runtime_error(assignment.mSource + ": the engine has no parameter named \"" + assignment.mName +
+                                     "\" (see --list-parameters)");
         if (host.GetParameters()[index].mIsData)
-            throw std::runtime_error("\"" + assignment.mName + "\" is a data parameter and takes no value");
+            throw std::runtime_error(assignment.mSource + ": \"" + assignment.mName +
+                                     "\" is a data parameter and takes no value");
         values.push_back({index, 0, assignment.mValue});
     }
+    return values;
+}
+
+// Warns about values the engine refused when they were delivered.
+void ReportRefusedValues(const EngineHost& host, const std::vector<ParameterAssignment>& assignments,
+                         const std::vector<ParameterValuePacket>& values)
+{
+    for (const size_t i : host.GetRefusedValues())
+        std::fprintf(stderr, "kestrel-render: warning: %s: the engine refused the value %.9g of \"%s\"\n",
+                     assignments[i].mSource.c_str(), double(values[i].mValue), assignments[i].mName.c_str());
+}
+
+// Prints "ID<tab>NAME" per parameter. With patches or --set values they are applied through one
+// silent block and each value parameter's line gets the engine's value as a third column.
+int ListParameters(const RenderOptions& options, IProcessorFactory& factory)
+{
+    const std::vector<ParameterAssignment> assignments = CollectAssignments(options);
+    const bool showValues = !options.mPatchPaths.empty() || !options.mAssignments.empty();
+    EngineHost host;
+    host.Open(factory);
+    if (showValues)
+    {
+        const std::vector<ParameterValuePacket> values = ResolveAssignments(host, assignments);
+        const uint32_t engineBlock = host.Prepare(static_cast<float>(options.mSampleRate));
+        std::vector<std::vector<float>> channels(host.GetOutputChannels(), std::vector<float>(engineBlock));
+        std::vector<float*> outputs;
+        for (auto& channel : channels)
+            outputs.push_back(channel.data());
+        host.RenderBlock(outputs.data(), values, {});
+        ReportRefusedValues(host, assignments, values);
+    }
+    const std::vector<ParameterEntry>& parameters = host.GetParameters();
+    for (uint32_t index = 0; index < parameters.size(); ++index)
+    {
+        float value = 0.0f;
+        if (showValues && host.GetParameterValue(index, value))
+            std::printf("%u\t%s\t%.9g\n", parameters[index].mId, parameters[index].mName.c_str(), double(value));
+        else
+            std::printf("%u\t%s\n", parameters[index].mId, parameters[index].mName.c_str());
+    }
+    return 0;
+}
+
+int Render(const RenderOptions& options, IProcessorFactory& factory)
+{
+    // Everything that can be refused is checked before the output file is created.
+    const std::vector<ParameterAssignment> assignments = CollectAssignments(options);
+    EngineHost host;
+    host.Open(factory);
+    const std::vector<ParameterValuePacket> values = ResolveAssignments(host, assignments);
 
     std::vector<TimedMidiEvent> events;
     if (!options.mMidiPath.empty())
@@ -135,7 +185,11 @@ int Render(const RenderOptions& options, IProcessorFactory& factory)
             blockMidi.push_back(packet);
             ++nextEvent;
         }
+        // The patch reaches the engine the way a host's parameter changes do: as the value
+        // packets of the first block, before its MIDI.
         host.RenderBlock(outputs.data(), blockStart == 0 ? values : std::vector<ParameterValuePacket>{}, blockMidi);
+        if (blockStart == 0)
+            ReportRefusedValues(host, assignments, values);
         const auto frames = static_cast<size_t>(std::min<uint64_t>(engineBlock, totalFrames - blockStart));
         wav.Write(channels[0].data(), right, frames);
     }
@@ -144,6 +198,9 @@ int Render(const RenderOptions& options, IProcessorFactory& factory)
 
     const double engineSeconds = std::chrono::duration<double>(host.GetEngineTime()).count();
     const double audioSeconds = double(totalFrames) / options.mSampleRate;
+    if (!assignments.empty())
+        std::printf("applied %zu parameter values (%zu patch files, %zu --set values)\n", values.size(),
+                    options.mPatchPaths.size(), options.mAssignments.size());
     std::printf("rendered %.3f s at %.0f Hz (engine block %u, host block %u) to %s\n", audioSeconds,
                 options.mSampleRate, engineBlock, hostBlock, options.mOutputPath.c_str());
     std::printf("engine CPU time per second of audio: %.6f s (real-time factor %.6f)\n",
@@ -182,13 +239,7 @@ int main(int argc, char** argv)
             PrintInfo(*factory);
             return 0;
         case RenderOptions::Mode::ListParameters:
-        {
-            EngineHost host;
-            host.Open(*factory);
-            for (const ParameterEntry& parameter : host.GetParameters())
-                std::printf("%u\t%s\n", parameter.mId, parameter.mName.c_str());
-            return 0;
-        }
+            return ListParameters(options, *factory);
         default:
             return Render(options, *factory);
         }
