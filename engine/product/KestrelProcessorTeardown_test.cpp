@@ -1,6 +1,7 @@
 // Destroying the product processor releases its whole module tree: the adapter over the product is
 // created and destroyed as the factory does it while a live-block count runs over the replaced
-// allocation functions of this test program.
+// allocation functions of this test program. The same count shows that blocks and the value
+// operations of the host controls allocate nothing.
 #include "engine/module/DsplibProcessor.h"
 #include "engine/product/KestrelProcessor.h"
 #include "engine/product/ProductTestSupport.h"
@@ -10,11 +11,14 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <new>
+#include <vector>
 
 namespace {
 
 std::atomic<long> gLiveBlocks{0};
+std::atomic<long> gAllocations{0};
 
 void* Allocate(std::size_t size, std::size_t alignment)
 {
@@ -24,7 +28,10 @@ void* Allocate(std::size_t size, std::size_t alignment)
     else
         pointer = std::aligned_alloc(alignment, ((size == 0 ? 1 : size) + alignment - 1) / alignment * alignment);
     if (pointer != nullptr)
+    {
         gLiveBlocks.fetch_add(1, std::memory_order_relaxed);
+        gAllocations.fetch_add(1, std::memory_order_relaxed);
+    }
     return pointer;
 }
 
@@ -122,6 +129,35 @@ TEST(KestrelProcessorTeardown, AnUnpreparedProcessorDestroysCleanly)
     EXPECT_GT(gLiveBlocks.load(), before + 1000) << "the counting reaches the tree's allocations";
     delete processor;
     EXPECT_EQ(gLiveBlocks.load(), before);
+}
+
+TEST(KestrelProcessorRealTime, BlocksAndHostControlWritesAllocateNothing)
+{
+    testing::EngineEnvironment environment;
+    engine::BuildEngineTables();
+    auto processor = std::make_unique<Adapter>();
+    float rate = 48000.0f;
+    processor->SetSampleRate(&rate);
+    std::vector<float> left(48), right(48);
+    float* outputs[2] = {left.data(), right.data()};
+    NorvaneProcessData data;
+    data.mOutputs = outputs;
+    data.mNumOutputs = 2;
+    data.mNumFrames = 48;
+    processor->Process(&data);
+
+    const long before = gAllocations.load();
+    processor->SetParameterValue(14574, 1.0f);  // GUI Visible
+    processor->SetParameterValue(14573, 1.0f);  // PresetLoading
+    processor->SetParameterValue(14573, 0.0f);
+    processor->SetParameterValue(14575, 0.3f);  // Synth_Master_Volume moves
+    processor->SetParameterValue(14568, 0.7f);  // VST3_CtrlModWheel and its link
+    processor->SetParameterValue(14569, 1.0f);  // VST3_CtrlSustainOnOff and its five links
+    for (int block = 0; block < 20; ++block)
+        processor->Process(&data);
+    processor->SetParameterValue(14572, 1.0f);  // Panic
+    processor->Process(&data);
+    EXPECT_EQ(gAllocations.load(), before);
 }
 
 } // namespace
