@@ -236,6 +236,7 @@ double ShaperLevel(Shaper& shaper, uint32_t inputs, uint32_t outputs, double amp
 
 TEST(DistortionShapers, WaveshaperAutoCompAtZeroDriveIsMinus2Point94dB)
 {
+    ASSERT_TRUE(Norvane::engine::BuildEngineTables());
     auto level = [](float autoComp) {
         Waveshaper shaper("Waveshaper");
         shaper.SetNormalizedValue(Waveshaper::kWet, 1.0f);
@@ -247,6 +248,7 @@ TEST(DistortionShapers, WaveshaperAutoCompAtZeroDriveIsMinus2Point94dB)
 
 TEST(DistortionShapers, WavefolderAutoCompFollowsTheLawsTables)
 {
+    ASSERT_TRUE(Norvane::engine::BuildEngineTables());
     auto level = [](float type, float autoComp) {
         Wavefolder shaper("Wavefolder");
         shaper.SetNormalizedValue(Wavefolder::kType, type);
@@ -261,6 +263,7 @@ TEST(DistortionShapers, WavefolderAutoCompFollowsTheLawsTables)
 TEST(DistortionShapers, MultiDistAutoCompOfCurve0AtZeroDrive)
 {
     ASSERT_TRUE(Norvane::engine::BuildEngineTables());
+    ASSERT_TRUE(Norvane::engine::BuildEngineTables());
     auto level = [](float autoComp) {
         MultiDist shaper("MultiDist");
         shaper.SetTypes({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
@@ -272,6 +275,7 @@ TEST(DistortionShapers, MultiDistAutoCompOfCurve0AtZeroDrive)
 
 TEST(DistortionShapers, MultiDistFeedbackReadsItsInputsWhenPresent)
 {
+    ASSERT_TRUE(Norvane::engine::BuildEngineTables());
     ASSERT_TRUE(Norvane::engine::BuildEngineTables());
     MultiDist shaper("MultiDist");
     shaper.SetTypes({2});
@@ -291,6 +295,7 @@ TEST(DistortionShapers, MultiDistFeedbackReadsItsInputsWhenPresent)
 
 TEST(DistortionShapers, MonoShapersWriteOnlyTheLeftOutput)
 {
+    ASSERT_TRUE(Norvane::engine::BuildEngineTables());
     ASSERT_TRUE(Norvane::engine::BuildEngineTables());
     auto rightUntouched = [](auto& shaper, uint32_t inputs, uint32_t outputs) {
         shaper.Prepare(kRate, static_cast<int>(kBlock));
