@@ -68,12 +68,27 @@ struct ChildSlot
 template <typename Indices, typename... Children>
 struct ChildList;
 
+// The children are base classes in reverse order, so the last child is constructed first and
+// destroyed last, as the engine's containers build their members; slot I still holds child I.
 template <std::size_t... Is, typename... Children>
-struct ChildList<std::index_sequence<Is...>, Children...> : ChildSlot<Is, Children>...
+struct ChildList<std::index_sequence<Is...>, Children...>
+    : ChildSlot<sizeof...(Is) - 1 - Is, std::tuple_element_t<sizeof...(Is) - 1 - Is, std::tuple<Children...>>>...
 {
     template <typename... ArgTuples>
     explicit ChildList(std::piecewise_construct_t piecewise, ArgTuples&&... args)
-        : ChildSlot<Is, Children>(piecewise, std::forward<ArgTuples>(args))...
+        : ChildList(AllArguments{}, piecewise, std::forward_as_tuple(std::forward<ArgTuples>(args)...))
+    {
+    }
+
+private:
+    struct AllArguments
+    {
+    };
+
+    template <typename ArgsTuple>
+    ChildList(AllArguments, std::piecewise_construct_t piecewise, ArgsTuple&& args)
+        : ChildSlot<sizeof...(Is) - 1 - Is, std::tuple_element_t<sizeof...(Is) - 1 - Is, std::tuple<Children...>>>(
+              piecewise, std::get<sizeof...(Is) - 1 - Is>(std::forward<ArgsTuple>(args)))...
     {
     }
 };

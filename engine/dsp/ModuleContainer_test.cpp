@@ -93,6 +93,40 @@ std::string NameOf(Module& module, uint32_t index)
     return text;
 }
 
+// Records the order in which children are built and destroyed.
+std::vector<std::string> gLifecycle;
+
+template <uint32_t N>
+class LifecycleUnit : public RecordingUnit<N>
+{
+public:
+    explicit LifecycleUnit(std::string name) : RecordingUnit<N>(name) { gLifecycle.push_back("+" + name); }
+    ~LifecycleUnit() override { gLifecycle.push_back("-" + this->GetName()); }
+};
+
+class ThreeChildren : public ModuleContainer<LifecycleUnit<1>, LifecycleUnit<2>, LifecycleUnit<3>>
+{
+public:
+    static constexpr uint32_t kNumParams = 6;
+    ThreeChildren() : ModuleContainer("Tree", 0, 0, {"A", "B", "C"}) {}
+    void Init(float, int) override {}
+    void Reset(bool) override {}
+    bool UpdateParameters(ProcessContext&) override { return true; }
+    bool Process(ProcessContext&) override { return true; }
+};
+
+TEST(ModuleContainerTest, MembersAreBuiltLastFirstAndKeepTheirSlots)
+{
+    gLifecycle.clear();
+    {
+        ThreeChildren tree;
+        EXPECT_EQ(tree.GetChild<0>().GetName(), "A");
+        EXPECT_EQ(tree.GetChild<2>().GetName(), "C");
+        EXPECT_EQ(ThreeChildren::kChildOffsets[2], 3u);
+    }
+    EXPECT_EQ(gLifecycle, (std::vector<std::string>{"+C", "+B", "+A", "-A", "-B", "-C"}));
+}
+
 TEST(ModuleContainerTest, FlatIndexSpaceRoutesChildrenThenOwn)
 {
     static_assert(TestContainer::kNumChildParams == 5);
