@@ -1,9 +1,9 @@
 # Helpers shared by the module folders.
 #
 # kestrel_sources(VAR DIR...)       collects the .cpp files under the folders, without tests and benchmarks.
-# kestrel_add_tests(NAME DIR... LIBS lib...)
+# kestrel_add_tests(NAME DIRS dir... LIBS lib... [ENVIRONMENT VAR=value])
 #                                   one GoogleTest executable from every *_test.cpp under the folders,
-#                                   registered with CTest.
+#                                   registered with CTest (ENVIRONMENT: one variable set for its tests).
 # kestrel_add_benchmark(NAME DIR... LIBS lib...)
 #                                   one Google Benchmark executable from every *_bench.cpp; built, not run by CTest.
 
@@ -19,7 +19,7 @@ function(kestrel_sources out)
 endfunction()
 
 function(kestrel_add_tests name)
-    cmake_parse_arguments(ARG "" "" "DIRS;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "ENVIRONMENT" "DIRS;LIBS" ${ARGN})
     set(all)
     foreach(dir IN LISTS ARG_DIRS)
         file(GLOB_RECURSE found CONFIGURE_DEPENDS "${dir}/*_test.cpp")
@@ -31,7 +31,11 @@ function(kestrel_add_tests name)
     add_executable(${name} ${all})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
     target_compile_definitions(${name} PRIVATE KESTREL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+    if(ARG_ENVIRONMENT)
+        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ENVIRONMENT "${ARG_ENVIRONMENT}")
+    else()
+        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+    endif()
 endfunction()
 
 function(kestrel_add_benchmark name)

@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -129,14 +130,22 @@ TEST_F(LoadedEngine, ProcessorsAreSixteenByteAlignedAndFreeEverythingWithoutInit
     mProcessors.clear();
 
     // Creating and destroying processors that never saw Init leaves the heap as it was and
-    // never reaches a handler.
+    // never reaches a handler. The allocator's per-thread caches count freed blocks as in use, so
+    // the heap is only compared with them switched off (CTest runs this program that way).
+    const char* tunables = std::getenv("GLIBC_TUNABLES");
+    if (tunables == nullptr || std::string(tunables).find("glibc.malloc.tcache_count=0") == std::string::npos)
+        GTEST_SKIP() << "run with GLIBC_TUNABLES=glibc.malloc.tcache_count=0 to compare heap totals";
     RecordingHandler handler;
+    const auto createAndDestroy = [this](int count) {
+        for (int i = 0; i < count; ++i)
+        {
+            ProcessorPtr processor(mFactory->CreateProcessor());
+            ASSERT_NE(processor, nullptr);
+        }
+    };
+    createAndDestroy(8);
     const size_t before = mallinfo2().uordblks;
-    for (int i = 0; i < 16; ++i)
-    {
-        ProcessorPtr processor(mFactory->CreateProcessor());
-        ASSERT_NE(processor, nullptr);
-    }
+    createAndDestroy(16);
     EXPECT_EQ(mallinfo2().uordblks, before);
     EXPECT_TRUE(handler.mCalls.empty());
 }
