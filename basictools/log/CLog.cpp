@@ -207,8 +207,8 @@ void CLog::OpenOutputFile(const std::string& givenName, bool extendedFilename, i
         size_t insertAt = name.rfind('.');
         if (insertAt == std::string::npos || name.find_first_of("/\\", insertAt) != std::string::npos)
             insertAt = name.size();
-        std::string counterName = name;
-        counterName.insert(insertAt, "_N");
+        // Built by concatenation: g++ 12 warns falsely (-Wrestrict) on std::string::insert here.
+        const std::string counterName = name.substr(0, insertAt) + "_N" + name.substr(insertAt);
 
         int32_t index = 0;
         {
@@ -221,7 +221,7 @@ void CLog::OpenOutputFile(const std::string& givenName, bool extendedFilename, i
             std::ofstream counter(counterName, std::ios::out | std::ios::trunc);
             counter << index;
         }
-        name.insert(insertAt, "_" + std::to_string(index));
+        name = name.substr(0, insertAt) + "_" + std::to_string(index) + name.substr(insertAt);
     }
     else if (extendedFilename)
     {
