@@ -236,7 +236,11 @@ void CLog::OpenOutputFile(const std::string& givenName, bool extendedFilename, i
             c = (c == ' ') ? '_' : (c == ':') ? '-' : c;
         // "Www_Mmm_dd_hh-mm-ss_yyyy": drop the weekday and move the year to the front.
         if (stamp.size() >= 24)
-            name += "_" + stamp.substr(20, 4) + stamp.substr(3, 16);
+        {
+            name += '_';
+            name.append(stamp, 20, 4);
+            name.append(stamp, 3, 16);
+        }
     }
 
     if (!mConfig.mFile.is_open() && !name.empty())
