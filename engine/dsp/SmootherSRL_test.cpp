@@ -74,7 +74,9 @@ TEST(SmootherSRLTest, BlockRenderEqualsRepeatedStepsAndEndsOnTarget)
                 const float expected = stepped.Next();
                 EXPECT_NEAR(block[k], expected, 1e-5f) << c.current << " -> " << c.target << " at " << k;
                 if (reached)
+                {
                     EXPECT_EQ(block[k], c.target);
+                }
                 reached = reached || block[k] == c.target;
             }
             EXPECT_EQ(rendered.mCurrent, block.back());

@@ -87,7 +87,9 @@ TEST_F(DADSRTest, DelayLastsWholeBlocks)
         Gate(true);
         EXPECT_EQ(FirstAttackBlock(50), c.blocks);
         if (c.seconds > 0.0f)
+        {
             EXPECT_EQ(std::ceil(1.0f / mEnv->DelayIncrement(c.seconds, kBlock)), c.blocks);
+        }
     }
 }
 

@@ -91,7 +91,9 @@ TEST_F(SawBundleTest, ExactAwayFromTheWrapAndRaisedByOneRightAfterIt)
     {
         const float naive = 2.0f * mBundle[0][k] - 1.0f;
         if (k < 8 || k > 11)
+        {
             EXPECT_EQ(out[k], naive) << k;
+        }
     }
     EXPECT_FLOAT_EQ(out[10], -1.0f + 1.0f);
     // Just before the wrap the saw is lowered by the mirror-image residual.

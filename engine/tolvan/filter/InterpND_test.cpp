@@ -114,7 +114,9 @@ TEST(InterpND, FileLoadingAndLayoutChecks)
         EXPECT_EQ(table.Load(path), c.loaded) << c.what;
         EXPECT_EQ(table.IsValid(), c.valid) << c.what;
         if (!c.valid)
+        {
             EXPECT_EQ(table.Lookup(0.5f), 0.0f) << c.what; // never indexed
+        }
     }
 
     // A trailing partial float is ignored.

@@ -74,7 +74,9 @@ TEST_F(TolvanEnvTest, NoteOnWithinTheReleaseDelayRetriggersWithoutRelease)
         Run(1);
         ASSERT_NE(mEnv->GetStage(), TolvanEnv::kReleaseStage) << b;
         if (b == 0)
+        {
             EXPECT_EQ(mEnv->GetStage(), TolvanEnv::kAttackStage);
+        }
     }
     EXPECT_EQ(mEnv->GetStage(), TolvanEnv::kSustainStage);
 }

@@ -72,8 +72,10 @@ TEST_F(TolvanSubOscTest, RangeDividesTheMastersFrequency)
             const std::vector<double> power =
                 dsp::testing::PowerSpectrum(samples.data() + 4800, 32768, dsp::testing::WindowKind::BlackmanHarris);
             if (waveform == 0.0f)
+            {
                 EXPECT_NEAR(dsp::testing::PeakFrequency(power, kRate), 400.0 / c.divider, 0.5)
                     << "range " << c.rangeNormalized;
+            }
             EXPECT_NEAR(dsp::testing::ZeroCrossingFrequency(samples, kRate, 4800), 400.0 / c.divider, 0.05)
                 << "range " << c.rangeNormalized << " waveform " << waveform;
         }
