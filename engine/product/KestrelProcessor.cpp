@@ -1,5 +1,8 @@
 #include "engine/product/KestrelProcessor.h"
 
+#include "engine/tables/EngineTables.h"
+#include "engine/tables/ResamplerTables.h"
+
 #include <tuple>
 
 namespace Norvane::Processor {
@@ -38,10 +41,27 @@ constexpr uint32_t kFirstVoiceValueId = 11066;
 constexpr uint32_t kStepsPerSequencer = 16;
 constexpr uint32_t kVoiceValuesPerModulator = 8;
 
+// The voices' level and pan smoothers.
+constexpr double kVoiceSmootherSeconds = 0.05;
+// Corners of the oscillators' DC blocker (4.5 Hz) and of the voice output's (0.4992 Hz), as the
+// angle 2 pi f that is divided by the sample rate.
+constexpr float kOscHighPassAngle = 14.137167f;
+constexpr double kOutHighPassAngle = 1.5682830963134764;
+
 } // namespace
 
+details::EngineTablesCheck::EngineTablesCheck()
+{
+    if (engine::EngineTablesReady() && !dsp::ResamplerIIRDesigns.IsBuilt())
+    {
+        engine::ReleaseEngineTables();
+        engine::BuildEngineTables();
+    }
+}
+
 KestrelProcessor::KestrelProcessor()
-    : engine::VoiceManager(),
+    : details::EngineTablesCheck(),
+      engine::VoiceManager(),
       ProductSynthProcessor(
           MakeProductParameters(), std::piecewise_construct, std::forward_as_tuple(),
           std::forward_as_tuple("MultiArp"), std::forward_as_tuple("Modulations"),
@@ -71,55 +91,170 @@ KestrelProcessor::KestrelProcessor()
     SetParameterLinks(kVst3CtrlModWheel, {kLfoMwAmountId});
     SetParameterLinks(kVst3CtrlSustainOnOff, {ArpHoldId(0), ArpHoldId(1), ArpHoldId(2), ArpHoldId(3), ArpHoldId(4)});
     SetParameterLinks(kMtsRetuningMode, {kContinuousTuningId});
+
+    for (uint32_t v = 0; v < kNumVoices; ++v)
+    {
+        for (dsp::SmootherLPF* smoother : {&mLevelSmoothers[v], &mPanSmoothers[v]})
+        {
+            smoother->mTime = kVoiceSmootherSeconds;
+            smoother->mStepLength = 1;
+        }
+    }
+    mActiveFilterCopies.reserve(2);
 }
 
 KestrelProcessor::~KestrelProcessor() = default;
 
-// ----- synth processor hooks (the product's block processing is still to come) -----------------
+// ----- preparation and reset -------------------------------------------------------------------
 
 void KestrelProcessor::InitProduct(float sampleRate, int blockSize)
 {
+    mSampleRate = sampleRate;
+    mBlockSize = blockSize > 0 ? static_cast<uint32_t>(blockSize) : 1u;
+    GetCpuLimiter().SetTiming(sampleRate, mBlockSize);
+
+    // Scratch pool: 28 slices of the block rounded up to a multiple of 4.
+    const uint32_t stride = ((mBlockSize - 1) & ~3u) + 4;
+    mScratch.assign(static_cast<size_t>(28) * stride, 0.0f);
+    float* slice = mScratch.data();
+    const auto next = [&]() {
+        float* s = slice;
+        slice += stride;
+        return s;
+    };
+    for (float*& buffer : mVoiceAudio)
+        buffer = next();
+    for (float*& buffer : mVoiceEnvelope)
+        buffer = next();
+    mBusLeft = next();
+    mBusRight = next();
+    for (float*& buffer : mVoiceGain)
+        buffer = next();
+    mLevelRamp = next();
+    mPanRamp = next();
+
+    // The voices container renders only the active voices; the filter only its copies that hold one.
+    Voices& voices = GetVoicesModule();
+    const auto activeHook = [this](auto& cloner) {
+        return [this, &cloner](dsp::Module&, dsp::ProcessContext& context) {
+            return cloner.ProcessVoices(context, std::span<const uint32_t>(GetActiveVoices()));
+        };
+    };
+    voices.SetProcessHook(Voices::kEnv1, activeHook(voices.GetEnv1()));
+    voices.SetProcessHook(Voices::kEnv2, activeHook(voices.GetEnv2()));
+    voices.SetProcessHook(Voices::kLfo, activeHook(voices.GetLfo()));
+    voices.SetProcessHook(Voices::kVco, [this](dsp::Module&, dsp::ProcessContext& context) {
+        const bool result =
+            GetVoicesModule().GetVco().ProcessVoices(context, std::span<const uint32_t>(GetActiveVoices()));
+        if (context.mOutputs != nullptr)
+            for (const uint32_t v : GetActiveVoices())
+                if (v < context.mNumOutputs && context.mOutputs[v] != nullptr)
+                    mOscHighPass.Run(context.mOutputs[v], context.mNumSamples, mOscHighPassState[v]);
+        return result;
+    });
+    voices.SetProcessHook(Voices::kFilter, [this](dsp::Module&, dsp::ProcessContext& context) {
+        mActiveFilterCopies.clear();
+        for (const uint32_t v : GetActiveVoices())
+        {
+            const uint32_t copy = v / Voices::kFilterLanes;
+            if (mActiveFilterCopies.empty() || mActiveFilterCopies.back() != copy)
+                mActiveFilterCopies.push_back(copy);
+        }
+        return GetVoicesModule().GetFilter().ProcessVoices(context, std::span<const uint32_t>(mActiveFilterCopies));
+    });
+
+    mOscHighPass = OnePoleHighPass::FromAngle(kOscHighPassAngle / sampleRate);
+    mOutHighPass = OnePoleHighPass::FromAngleDouble(kOutHighPassAngle / static_cast<double>(sampleRate));
+
+    // Buffer tables: the matrix's buffers keep their place once it is built.
+    ModulationsManager& matrix = GetModulations();
+    const auto voiceDestination = [&](uint32_t v, uint32_t d) { return matrix.GetVoiceDestinationBuffer(v, d).mValues; };
+    for (uint32_t v = 0; v < kNumVoices; ++v)
+    {
+        const auto entry = [&](uint32_t e) -> float*& { return mVoicesInputs[e * kNumVoices + v]; };
+        for (uint32_t k = 0; k < 3; ++k)
+        {
+            entry(2 * k) = voiceDestination(v, 15 + k);
+            entry(2 * k + 1) = voiceDestination(v, 18 + k);
+        }
+        entry(6) = voiceDestination(v, 28);
+        for (uint32_t k = 0; k < 6; ++k)
+        {
+            entry(7 + 2 * k) = voiceDestination(v, k);
+            entry(8 + 2 * k) = voiceDestination(v, 6 + k);
+        }
+        entry(19) = voiceDestination(v, 14);
+        entry(20) = voiceDestination(v, 12);
+        entry(21) = voiceDestination(v, 13);
+        entry(22) = voiceDestination(v, 21);
+        entry(23) = voiceDestination(v, 22);
+        entry(24) = voiceDestination(v, 25);
+        entry(25) = voiceDestination(v, 23);
+        entry(26) = voiceDestination(v, 24);
+        entry(27) = matrix.GetVoiceSourceBuffer(v, kSourceKeyTracking).mValues;
+        entry(28) = voiceDestination(v, 31);
+        mVoicesOutputs[v] = mVoiceEnvelope[v];
+        mVoicesOutputs[kNumVoices + v] = mVoiceAudio[v];
+    }
+    for (uint32_t k = 0; k < mArpInputs.size(); ++k)
+        mArpInputs[k] = matrix.GetDestinationBuffer(34 + k).mValues;
+    mGlideInputs[0] = matrix.GetDestinationBuffer(29).mValues;
+    mEffectInputs[0] = mBusLeft;
+    mEffectInputs[1] = mBusRight;
+    for (uint32_t k = 0; k < 36; ++k)
+        mEffectInputs[2 + k] = matrix.GetDestinationBuffer(64 + k).mValues;
+
     engine::IAftertouchAndMPEManager<8>::Init(sampleRate, blockSize);
+    for (uint32_t v = 0; v < kNumVoices; ++v)
+    {
+        for (dsp::SmootherLPF* smoother : {&mLevelSmoothers[v], &mPanSmoothers[v]})
+        {
+            smoother->mSampleRate = sampleRate;
+            smoother->UpdateCoefficients();
+        }
+    }
+
+    // Voice 0 stands for the instrument until a note starts.
+    matrix.SetVoiceActive(0, true);
+    matrix.SetReferenceVoice(0);
 }
 
 void KestrelProcessor::ResetProduct(bool)
 {
+    engine::IAftertouchAndMPEManager<8>::Reset();
+    Voices& voices = GetVoicesModule();
+    voices.GetEnv1().SetNormalizedValue(TolvanEnv::kTolvanGateIn, 0.0f);
+    voices.GetEnv2().SetNormalizedValue(TolvanEnv::kTolvanGateIn, 0.0f);
+    voices.GetVco().SetNormalizedValue(TolvanVCO::kNumChildParams + TolvanVCO::kComputeOutput, 0.0f);
+    voices.GetLfo().SetNormalizedValue(TolvanLFO::kGateIn, 0.0f);
+    for (uint32_t v = 0; v < kNumVoices; ++v)
+    {
+        EnableVoiceChain(v, false);
+        mMarkedToStop[v] = 0;
+        mChainOffPending[v] = 0;
+    }
+    ClearHeldNotes();
+    engine::VoiceManager::Reset();
+    mHeldNoteCounter = 0;
     mArpRestartPending = false;
+    mVoiceStarted = false;
 }
 
-bool KestrelProcessor::UpdateProductParameters(dsp::ProcessContext&)
+void KestrelProcessor::OnPresetLoading(bool loading)
 {
-    return true;
+    if (loading)
+        return;
+    if (mCpuLimiting)
+        GetCpuLimiter().ClearMeasures();
+    // A preset load never leaves the sustain pedal held.
+    SetNormalizedValue(HostControlId(kVst3CtrlSustainOnOff), 0.0f);
+    ParameterValuePacket packet;
+    packet.mIndex = HostControlId(kVst3CtrlSustainOnOff);
+    packet.mValue = 0.0f;
+    GetOutputValueQueue().Push(packet);
 }
 
-/// For now the product renders silence: the adapter has cleared the outputs.
-bool KestrelProcessor::ProcessProduct(dsp::ProcessContext&)
-{
-    mArpRestartPending = false;
-    return true;
-}
-
-void KestrelProcessor::OnPresetLoading(bool) {}
-
-bool KestrelProcessor::SetParameterData(uint32_t, const void*, uint32_t*)
-{
-    return false;
-}
-
-// ----- voice manager --------------------------------------------------------------------------
-
-void KestrelProcessor::StartVoice(uint32_t, const Note&, bool) {}
-
-bool KestrelProcessor::IsVoiceFinished(uint32_t)
-{
-    return true;
-}
-
-void KestrelProcessor::ReleaseVoice(uint32_t) {}
-
-void KestrelProcessor::StopVoice(uint32_t) {}
-
-void KestrelProcessor::OnVoiceEnded(uint32_t) {}
+// ----- voice manager ---------------------------------------------------------------------------
 
 engine::TuningClient* KestrelProcessor::GetNoteFilter()
 {
@@ -161,27 +296,5 @@ void KestrelProcessor::ResendVoiceModulatorValues(uint32_t slot)
     if (slot < 3)
         ResendValues(kFirstVoiceValueId + slot * kSlotParamStride, kVoiceValuesPerModulator);
 }
-
-void KestrelProcessor::OnArpeggiatorRestart()
-{
-    mArpRestartPending = true;
-}
-
-void KestrelProcessor::OnArpeggiatorStop() {}
-
-// ----- aftertouch and MPE ---------------------------------------------------------------------
-
-void KestrelProcessor::SetAftertouchMono(bool) {}
-
-uint32_t KestrelProcessor::GetVoicesForNote(uint8_t, uint8_t, std::span<uint8_t>)
-{
-    return 0;
-}
-
-void KestrelProcessor::SetVoiceAftertouch(uint32_t, float) {}
-
-void KestrelProcessor::SetChannelAftertouch(float) {}
-
-void KestrelProcessor::SetVoiceSlide(uint32_t, float) {}
 
 } // namespace Norvane::Processor
