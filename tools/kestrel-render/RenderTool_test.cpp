@@ -155,8 +155,9 @@ TEST_F(RenderTool, ListParametersPrintsIdTabNameLines)
 TEST_F(RenderTool, RendersNotesToAFloatStereoWavOfTheRequestedLength)
 {
     const std::string out = PathOf("notes.wav");
-    const CommandResult result =
-        RunTool("--rate 44100 --notes '0:60:100:0.5,0.25:64:90:1' --seconds 1.5 --out '" + out + "'");
+    const std::string patch = std::string(KESTREL_SOURCE_DIR) + "/tools/patches/init.patch";
+    const CommandResult result = RunTool("--rate 44100 --patch '" + patch +
+                                         "' --notes '0:60:100:0.5,0.25:64:90:1' --seconds 1.5 --out '" + out + "'");
     ASSERT_EQ(result.mExitCode, 0) << result.mOutput;
     EXPECT_NE(result.mOutput.find("real-time factor"), std::string::npos) << result.mOutput;
     const WavFacts wav = ReadWav(out);
@@ -164,7 +165,9 @@ TEST_F(RenderTool, RendersNotesToAFloatStereoWavOfTheRequestedLength)
     EXPECT_EQ(wav.mChannels, 2);
     EXPECT_EQ(wav.mSampleRate, 44100);
     EXPECT_EQ(wav.mFormat, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
-    EXPECT_EQ(wav.mPeak, 0.0f);  // the engine's stand-in tree renders silence
+    // The init patch sounds both notes at a moderate level.
+    EXPECT_GT(wav.mPeak, 0.05f);
+    EXPECT_LT(wav.mPeak, 1.0f);
 }
 
 TEST_F(RenderTool, RendersAMidiFileWithAPatchAndSetValuesAtAnyHostBlock)
