@@ -162,3 +162,43 @@ TEST(KestrelProcessorRealTime, BlocksAndHostControlWritesAllocateNothing)
 
 } // namespace
 } // namespace Norvane::Processor
+
+#include "engine/product/ProductRenderSupport.h"
+
+namespace Norvane::Processor {
+namespace {
+
+// The demo patch keeps all four effect slots busy; notes start, steal and end, unison switches on
+// and off and the editor feedback runs, all without one allocation after preparation.
+TEST(KestrelProcessorRealTime, PlayingNotesThroughEffectsAllocatesNothing)
+{
+    testing::EngineEnvironment environment;
+    engine::BuildEngineTables();
+    auto adapter = std::make_unique<Adapter>();
+    testing::ProductPlayer player(*adapter);
+    player.ApplyPatch(testing::PatchPath("demo.patch"));
+    player.Set("GUI Visible", 1.0f);
+    testing::RenderedAudio audio;
+    audio.mLeft.reserve(48000 * 4);
+    audio.mRight.reserve(48000 * 4);
+    player.Render(0.05, audio);
+
+    const long before = gAllocations.load();
+    for (uint8_t note = 48; note < 58; ++note)  // ten notes: the last two steal
+        player.NoteOn(note);
+    player.Render(0.3, audio);
+    player.Set("UnisonOn", 1.0f);
+    player.NoteOn(70);
+    player.Midi(0xA0, 70, 90);  // polyphonic aftertouch
+    player.Render(0.2, audio);
+    player.Set("UnisonOn", 0.0f);
+    for (uint8_t note = 48; note < 58; ++note)
+        player.NoteOff(note);
+    player.NoteOff(70);
+    player.Render(0.5, audio);
+    EXPECT_EQ(gAllocations.load(), before);
+    EXPECT_GT(audio.Peak(0.05, 0.35), 0.01f);
+}
+
+} // namespace
+} // namespace Norvane::Processor

@@ -85,6 +85,9 @@ public:
     {
         EXPECT_TRUE(processor.SetSampleRate(&mSampleRate));
         mBlock = processor.GetBlockSizeForSampleRate(mSampleRate);
+        mLeftBuffer.assign(mBlock, 0.0f);
+        mRightBuffer.assign(mBlock, 0.0f);
+        mPending.reserve(256);
         const uint32_t count = processor.GetParameterCount();
         for (uint32_t id = 0; id < count; ++id)
         {
@@ -150,7 +153,9 @@ public:
     /// One engine block.
     void RenderBlock(RenderedAudio& audio)
     {
-        std::vector<float> left(mBlock, 0.0f), right(mBlock, 0.0f);
+        // Reused buffers, so that a block allocates nothing on the test's side either.
+        std::vector<float>& left = mLeftBuffer;
+        std::vector<float>& right = mRightBuffer;
         float* outputs[2] = {left.data(), right.data()};
         Processor::NorvaneProcessData data;
         data.mOutputs = outputs;
@@ -175,6 +180,8 @@ private:
     uint32_t mBlock = 0;
     std::map<std::string, uint32_t> mIds;
     std::vector<Processor::NorvaneMIDIPacket> mPending;
+    std::vector<float> mLeftBuffer;
+    std::vector<float> mRightBuffer;
 };
 
 inline std::string PatchPath(const std::string& name)
