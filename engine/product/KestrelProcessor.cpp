@@ -50,18 +50,9 @@ constexpr double kOutHighPassAngle = 1.5682830963134764;
 
 } // namespace
 
-details::EngineTablesCheck::EngineTablesCheck()
-{
-    if (engine::EngineTablesReady() && !dsp::ResamplerIIRDesigns.IsBuilt())
-    {
-        engine::ReleaseEngineTables();
-        engine::BuildEngineTables();
-    }
-}
 
 KestrelProcessor::KestrelProcessor()
-    : details::EngineTablesCheck(),
-      engine::VoiceManager(),
+    : engine::VoiceManager(),
       ProductSynthProcessor(
           MakeProductParameters(), std::piecewise_construct, std::forward_as_tuple(),
           std::forward_as_tuple("MultiArp"), std::forward_as_tuple("Modulations"),

@@ -76,23 +76,7 @@ static_assert(ProductEffects::kNumParams == 2241);
 static_assert(ProductSynthProcessor::kFirstAdditionalId == 14567);
 static_assert(ProductSynthProcessor::kFirstProductId == 14632);
 
-namespace details {
-
-/// Makes sure the module's constant tables are marked built before anything of the processor is
-/// constructed. When the engine library is loaded, its start-up routine builds the tables from a
-/// load-time constructor, and the dynamic initialisation of the table slots that runs after it
-/// lowers their "built" flags again (the tables themselves stay intact). Rebuilding once, on the
-/// set-up thread when the first processor is created, restores the flags. Processes that build the
-/// tables after static initialisation (the tests) never rebuild.
-struct EngineTablesCheck
-{
-    EngineTablesCheck();
-};
-
-} // namespace details
-
-class KestrelProcessor final : private details::EngineTablesCheck,
-                               public engine::VoiceManager,
+class KestrelProcessor final : public engine::VoiceManager,
                                public ProductSynthProcessor,
                                public engine::ModulatorSlotListener,
                                public engine::VoiceModulatorListener,

@@ -72,7 +72,9 @@ public:
 private:
     T* Pointer() const noexcept { return std::launder(reinterpret_cast<T*>(const_cast<std::byte*>(mStorage))); }
 
-    alignas(T) std::byte mStorage[sizeof(T)];
+    // Every member has a constant initialiser so that a slot is constant-initialised: it has no
+    // start-up code of its own that could run after the module's start-up routine and lower mBuilt.
+    alignas(T) std::byte mStorage[sizeof(T)]{};
     bool mBuilt = false;
 };
 
