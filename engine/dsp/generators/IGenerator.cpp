@@ -366,6 +366,10 @@ bool IGenerator::Process(ProcessContext& context)
         mRestartPending = false;
     }
 
+    // The free path's increment depends only on the previous step's rate, which stays put over a
+    // block unless the rate buffer moves: the division is redone only when the rate changes.
+    float incrementRate = mPreviousRate;
+    double rateIncrement = (static_cast<double>(incrementRate) / mSampleRate) * samplesPerStep * k;
     for (uint32_t i = 0; i < steps; ++i)
     {
         if (mMode == kModeOneShot && mOneShotDone)
@@ -375,7 +379,12 @@ bool IGenerator::Process(ProcessContext& context)
         }
         else if (!mSynced)
         {
-            double increment = (static_cast<double>(mPreviousRate) / mSampleRate) * samplesPerStep * k;
+            if (mPreviousRate != incrementRate)
+            {
+                incrementRate = mPreviousRate;
+                rateIncrement = (static_cast<double>(incrementRate) / mSampleRate) * samplesPerStep * k;
+            }
+            double increment = rateIncrement;
             if (mSwingActive)
             {
                 const bool oddCycle = 2.0f * static_cast<float>(Frac(mCycleCounter * 0.5f)) >= 1.0f;

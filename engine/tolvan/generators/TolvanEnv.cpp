@@ -98,7 +98,12 @@ float TolvanEnv::DecayValue(float sustain) noexcept
     // Time into the decay in units of the shortest decay: a fast logistic drop within that window.
     const float e = decaySeconds * mStagePosition / std::min(decaySeconds, kShortestDecay);
     const float drop = e < 1.0f ? 1.3159858f / (std::exp(-1.1520581f + 14.616343f * e) + 1.0f) : 0.0f;
-    const float blend = decaySeconds > 0.0095f ? std::pow(1000.0f * decaySeconds - 8.5f, -1.1f) : 1.0f;
+    if (decaySeconds != mBlendDecaySeconds)
+    {
+        mBlendDecaySeconds = decaySeconds;
+        mDecayBlend = decaySeconds > 0.0095f ? std::pow(1000.0f * decaySeconds - 8.5f, -1.1f) : 1.0f;
+    }
+    const float blend = mDecayBlend;
     return ((drop - (1.0f - curved)) * blend + (1.0f - curved)) * (mAttackPeak - level) + level;
 }
 

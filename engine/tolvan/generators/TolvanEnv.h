@@ -52,6 +52,10 @@ private:
     float mDrift = 0.0f;
     float mAttackPeak = 1.0f;
     float mSustainScale = 1.0f;
+    // The decay's blend weight depends only on the decay time: kept for the time it was worked out
+    // for, so that the power is taken once per change rather than once per sample.
+    float mBlendDecaySeconds = -1.0f;
+    float mDecayBlend = 1.0f;
 };
 
 } // namespace Norvane::Processor
