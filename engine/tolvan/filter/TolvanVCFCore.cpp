@@ -2,7 +2,11 @@
 
 #include "engine/dsp/FastMath.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include <emmintrin.h>
+#include <xmmintrin.h>
 
 namespace Norvane::Processor {
 
@@ -31,6 +35,52 @@ inline float Clamp(float x, float low, float high) noexcept
 
 } // namespace
 
+bool TolvanVCFCore::UniformTable::Build(const Norvane::dsp::LinInterp1D<float>& table)
+{
+    mQuads.clear();
+    if (!table.IsValid())
+        return false;
+    const std::vector<float>& points = table.GetAxis().mPoints;
+    const double lowest = points.front();
+    const double highest = points.back();
+    double spacing = highest - lowest;
+    for (const Norvane::dsp::InterpAxis::Segment& segment : table.GetAxis().mSegments)
+        spacing = std::min(spacing, static_cast<double>(points[segment.mFirst + 1]) - points[segment.mFirst]);
+    if (!(spacing > 0.0))
+        return false;
+    const double cells = std::round((highest - lowest) / spacing);
+    if (cells < 1.0 || cells > 65536.0)
+        return false;
+    const double step = (highest - lowest) / cells;
+    // Every point of the table must lie on the fine grid, so that the fine broken line is the same.
+    for (const float point : points)
+    {
+        const double position = (point - lowest) / step;
+        if (std::fabs(position - std::round(position)) > 1e-3)
+            return false;
+    }
+    const std::size_t count = static_cast<std::size_t>(cells);
+    std::vector<float> grid(count + 1);
+    std::vector<float> values(count + 1);
+    for (std::size_t i = 0; i <= count; ++i)
+    {
+        grid[i] = i == count ? static_cast<float>(highest) : static_cast<float>(lowest + static_cast<double>(i) * step);
+        values[i] = table.Lookup(grid[i]);
+    }
+    mQuads.resize(4 * count);
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        mQuads[4 * i] = grid[i];
+        mQuads[4 * i + 1] = values[i];
+        mQuads[4 * i + 2] = values[i + 1] - values[i];
+        mQuads[4 * i + 3] = 0.0f;
+    }
+    mLowest = static_cast<float>(lowest);
+    mInvStep = static_cast<float>(1.0 / step);
+    mLastCell = static_cast<float>(count - 1);
+    return true;
+}
+
 void TolvanVCFCore::SetBufferTables(const Norvane::dsp::LinInterp1D<float>& j0, const Norvane::dsp::LinInterp1D<float>& j1)
 {
     mTableJ0 = j0;
@@ -39,6 +89,8 @@ void TolvanVCFCore::SetBufferTables(const Norvane::dsp::LinInterp1D<float>& j0, 
     mJ0High = mTableJ0.IsValid() ? mTableJ0.GetAxis().Highest() : 0.0f;
     mJ1Low = mTableJ1.IsValid() ? mTableJ1.GetAxis().Lowest() : 0.0f;
     mJ1High = mTableJ1.IsValid() ? mTableJ1.GetAxis().Highest() : 0.0f;
+    mUniformJ0.Build(mTableJ0);
+    mUniformJ1.Build(mTableJ1);
 }
 
 void TolvanVCFCore::InitCore(float sampleRate) noexcept
@@ -130,101 +182,205 @@ float TolvanVCFCore::Rail(float u, float a, float railTop) noexcept
     return knee + railTop;
 }
 
+// ---- the four lanes as one SSE2 vector --------------------------------------------------------
+// The vector forms below compute, lane by lane, the same operations in the same order as the
+// scalar definitions (WrightOmega, Rail, Transconductance, FastLog2, FastPow2); the branches
+// become selections, so every lane evaluates both sides.
+
+namespace {
+
+using Vec = __m128;
+
+inline Vec Splat(float x) noexcept
+{
+    return _mm_set1_ps(x);
+}
+
+inline Vec Select(Vec mask, Vec whenTrue, Vec whenFalse) noexcept
+{
+    return _mm_or_ps(_mm_and_ps(mask, whenTrue), _mm_andnot_ps(mask, whenFalse));
+}
+
+/// Clamp to [low, high]; NaN takes the low end.
+inline Vec ClampV(Vec x, Vec low, Vec high) noexcept
+{
+    return _mm_min_ps(_mm_max_ps(x, low), high);
+}
+
+inline Vec AbsV(Vec x) noexcept
+{
+    return _mm_andnot_ps(_mm_set1_ps(-0.0f), x);
+}
+
+inline Vec NegV(Vec x) noexcept
+{
+    return _mm_xor_ps(_mm_set1_ps(-0.0f), x);
+}
+
+inline Vec FastLog2V(Vec x) noexcept
+{
+    const __m128i bits = _mm_castps_si128(x);
+    const Vec mantissa = _mm_castsi128_ps(
+        _mm_or_si128(_mm_and_si128(bits, _mm_set1_epi32(0x007FFFFF)), _mm_set1_epi32(0x3F000000)));
+    const Vec whole = _mm_sub_ps(_mm_mul_ps(_mm_cvtepi32_ps(bits), Splat(1.1920929e-7f)), Splat(124.225517f));
+    return _mm_sub_ps(_mm_sub_ps(whole, _mm_mul_ps(Splat(1.4980303f), mantissa)),
+                      _mm_div_ps(Splat(1.72588003f), _mm_add_ps(Splat(0.35208872f), mantissa)));
+}
+
+inline Vec FastPow2V(Vec p) noexcept
+{
+    const Vec clipped = _mm_min_ps(_mm_max_ps(p, Splat(-126.0f)), Splat(127.0f));
+    const Vec whole = _mm_cvtepi32_ps(_mm_cvttps_epi32(clipped));
+    const Vec negative = _mm_and_ps(_mm_cmplt_ps(p, _mm_setzero_ps()), Splat(1.0f));
+    const Vec z = _mm_add_ps(_mm_sub_ps(clipped, whole), negative);
+    const Vec sum = _mm_sub_ps(_mm_add_ps(_mm_add_ps(clipped, Splat(121.274055f)),
+                                          _mm_div_ps(Splat(27.7280235f), _mm_sub_ps(Splat(4.84252548f), z))),
+                               _mm_mul_ps(Splat(1.49012911f), z));
+    return _mm_castsi128_ps(_mm_cvttps_epi32(_mm_mul_ps(Splat(8388608.0f), sum)));
+}
+
+inline Vec TransconductanceV(Vec z) noexcept
+{
+    const Vec z2 = _mm_mul_ps(z, z);
+    const Vec y = _mm_div_ps(_mm_mul_ps(z, _mm_add_ps(Splat(27.0f), z2)),
+                             _mm_add_ps(Splat(27.0f), _mm_mul_ps(Splat(9.0f), z2)));
+    return ClampV(y, Splat(-1.0f), Splat(1.0f));
+}
+
+inline Vec WrightOmegaV(Vec h) noexcept
+{
+    Vec poly = _mm_add_ps(_mm_mul_ps(Splat(-0.00131429313f), h), Splat(0.0477593131f));
+    poly = _mm_add_ps(_mm_mul_ps(poly, h), Splat(0.36319527f));
+    poly = _mm_add_ps(_mm_mul_ps(poly, h), Splat(0.631318331f));
+    const Vec large = _mm_sub_ps(h, _mm_mul_ps(FastLog2V(h), Splat(0.693147182f)));
+    const Vec w = Select(_mm_cmplt_ps(h, Splat(8.0f)), poly, large);
+    return _mm_andnot_ps(_mm_cmplt_ps(h, Splat(-3.3414595f)), w);
+}
+
+inline Vec RailV(Vec u, Vec a, Vec railTop) noexcept
+{
+    const Vec d = _mm_sub_ps(u, a);
+    const Vec x = _mm_mul_ps(Splat(TolvanVCFCore::kRailSlope), d);
+    const Vec series = _mm_sub_ps(_mm_add_ps(Splat(-1.0f / TolvanVCFCore::kRailSlope), _mm_mul_ps(Splat(0.5f), d)),
+                                  _mm_mul_ps(_mm_mul_ps(x, d), Splat(1.0f / 12.0f)));
+    const Vec exact =
+        _mm_div_ps(d, _mm_sub_ps(Splat(1.0f), FastPow2V(_mm_mul_ps(x, Splat(kLog2E)))));
+    return _mm_add_ps(Select(_mm_cmplt_ps(AbsV(x), Splat(0.01f)), series, exact), railTop);
+}
+
+/// The table's value at each lane of x (x already inside the table's axis).
+inline Vec LookupV(const TolvanVCFCore::UniformTable& uniform, const Norvane::dsp::LinInterp1D<float>& table,
+                   Vec x) noexcept
+{
+    if (uniform.mQuads.empty())
+    {
+        alignas(16) float in[4];
+        alignas(16) float out[4];
+        _mm_store_ps(in, x);
+        for (int l = 0; l < 4; ++l)
+            out[l] = table.Lookup(in[l]);
+        return _mm_load_ps(out);
+    }
+    const Vec position = _mm_mul_ps(_mm_sub_ps(x, Splat(uniform.mLowest)), Splat(uniform.mInvStep));
+    const __m128i cell =
+        _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(position, _mm_setzero_ps()), Splat(uniform.mLastCell)));
+    const float* quads = uniform.mQuads.data();
+    Vec q0 = _mm_loadu_ps(quads + 4 * _mm_cvtsi128_si32(cell));
+    Vec q1 = _mm_loadu_ps(quads + 4 * _mm_cvtsi128_si32(_mm_shuffle_epi32(cell, 0x55)));
+    Vec q2 = _mm_loadu_ps(quads + 4 * _mm_cvtsi128_si32(_mm_shuffle_epi32(cell, 0xAA)));
+    Vec q3 = _mm_loadu_ps(quads + 4 * _mm_cvtsi128_si32(_mm_shuffle_epi32(cell, 0xFF)));
+    _MM_TRANSPOSE4_PS(q0, q1, q2, q3); // q0 grid points, q1 values, q2 differences
+    const Vec fraction = _mm_mul_ps(_mm_sub_ps(x, q0), Splat(uniform.mInvStep));
+    return _mm_add_ps(q1, _mm_mul_ps(fraction, q2));
+}
+
+} // namespace
+
 void TolvanVCFCore::ResonanceFeedback(const float* bandNode, float* feedback) noexcept
 {
-    for (int l = 0; l < kLanes; ++l)
-    {
-        const float bp = bandNode[l];
-        const float s = mFeedbackState[l];
-        const float aa = mFeedbackInputCoeff[l] * bp;
-        const float bb = bp / 47000.0f;
-        const float p = mCoeffP[l] * s + aa;
-        const float q = bb; // the state's coefficient in Q is 0
-        const float ratio = (kInvIs2 * q) / (kInvIs2 * mCoeffQ[l]);
-        const float d = mCoeffD[l] * kInvNVt;
-        const float f = kInvNVt * p - ratio * d;
-        const float sigma = f > 0.0f ? 1.0f : -1.0f;
-        const float h = sigma * f + mLogDrive[l];
-        const float w = -sigma * WrightOmega(h) / d - ratio;
-        mFeedbackCurrent[l] = w;
-        const float e = mFeedbackCurrentCoeff[l] * (bp * 100000.0f);
-        feedback[l] = mCoeffFS[l] * s + e + mCoeffFW[l] * w;
-    }
+    _mm_storeu_ps(feedback, ResonanceFeedbackV(_mm_loadu_ps(bandNode)));
+}
+
+__m128 TolvanVCFCore::ResonanceFeedbackV(__m128 bp) noexcept
+{
+    const Vec s = _mm_load_ps(mFeedbackState);
+    const Vec aa = _mm_mul_ps(_mm_load_ps(mFeedbackInputCoeff), bp);
+    const Vec q = _mm_div_ps(bp, Splat(47000.0f)); // the state's coefficient in Q is 0
+    const Vec p = _mm_add_ps(_mm_mul_ps(_mm_load_ps(mCoeffP), s), aa);
+    const Vec ratio = _mm_div_ps(_mm_mul_ps(Splat(kInvIs2), q), _mm_mul_ps(Splat(kInvIs2), _mm_load_ps(mCoeffQ)));
+    const Vec d = _mm_mul_ps(_mm_load_ps(mCoeffD), Splat(kInvNVt));
+    const Vec f = _mm_sub_ps(_mm_mul_ps(Splat(kInvNVt), p), _mm_mul_ps(ratio, d));
+    const Vec sigma = Select(_mm_cmpgt_ps(f, _mm_setzero_ps()), Splat(1.0f), Splat(-1.0f));
+    const Vec h = _mm_add_ps(_mm_mul_ps(sigma, f), _mm_load_ps(mLogDrive));
+    const Vec w = _mm_sub_ps(_mm_div_ps(_mm_mul_ps(NegV(sigma), WrightOmegaV(h)), d), ratio);
+    _mm_store_ps(mFeedbackCurrent, w);
+    const Vec e = _mm_mul_ps(_mm_load_ps(mFeedbackCurrentCoeff), _mm_mul_ps(bp, Splat(100000.0f)));
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_load_ps(mCoeffFS), s), e), _mm_mul_ps(_mm_load_ps(mCoeffFW), w));
 }
 
 void TolvanVCFCore::Residual(const float* x, const float* v, float* residual) noexcept
 {
+    _mm_storeu_ps(residual, ResidualV(_mm_loadu_ps(x), _mm_loadu_ps(v)));
+}
+
+__m128 TolvanVCFCore::ResidualV(__m128 x, __m128 v) noexcept
+{
     ++mResidualEvaluations;
-    alignas(16) float follower2[kLanes];
-    alignas(16) float band[kLanes];
-    alignas(16) float feedback[kLanes];
-    for (int l = 0; l < kLanes; ++l)
-    {
-        follower2[l] = mBufferScale0[l] * mTableJ0.Lookup(Clamp(v[l], mJ0Low, mJ0High));
-        band[l] = Clamp(follower2[l], -kBandLimit, kBandLimit);
-    }
-    ResonanceFeedback(band, feedback);
-    for (int l = 0; l < kLanes; ++l)
-    {
-        const float g = mGain[l];
-        // The first integrator is driven by the unclamped buffer output.
-        const float p1 = g * Transconductance((follower2[l] + 0.65f) * kTransconductorScale * 1.28f);
-        const float y1 = mIntegrator1[l] + p1;
-        mIntegrator1Next[l] = y1 + p1;
-        const float lp = mBufferScale1[l] * mTableJ1.Lookup(Clamp(y1, mJ1Low, mJ1High));
-        const float hp = -x[l] * kHighNodeInput - lp + feedback[l];
-        const float p2 = g * Transconductance((hp + 0.656f) * kTransconductorScale * 1.28f);
-        const float y2 = mIntegrator2[l] + p2;
-        mIntegrator2Next[l] = Rail(y2 + p2, mRailA[l], mRailTop[l]);
-        mHighNode[l] = hp;
-        mLowNode[l] = lp;
-        mBandNode[l] = band[l];
-        residual[l] = y2 - v[l];
-    }
+    const Vec scale = Splat(kTransconductorScale);
+    const Vec follower2 = _mm_mul_ps(_mm_load_ps(mBufferScale0),
+                                     LookupV(mUniformJ0, mTableJ0, ClampV(v, Splat(mJ0Low), Splat(mJ0High))));
+    const Vec band = ClampV(follower2, Splat(-kBandLimit), Splat(kBandLimit));
+    const Vec feedback = ResonanceFeedbackV(band);
+    const Vec g = _mm_load_ps(mGain);
+    // The first integrator is driven by the unclamped buffer output.
+    const Vec p1 = _mm_mul_ps(
+        g, TransconductanceV(_mm_mul_ps(_mm_mul_ps(_mm_add_ps(follower2, Splat(0.65f)), scale), Splat(1.28f))));
+    const Vec y1 = _mm_add_ps(_mm_load_ps(mIntegrator1), p1);
+    _mm_store_ps(mIntegrator1Next, _mm_add_ps(y1, p1));
+    const Vec lp = _mm_mul_ps(_mm_load_ps(mBufferScale1),
+                              LookupV(mUniformJ1, mTableJ1, ClampV(y1, Splat(mJ1Low), Splat(mJ1High))));
+    const Vec hp = _mm_add_ps(_mm_sub_ps(_mm_mul_ps(NegV(x), Splat(kHighNodeInput)), lp), feedback);
+    const Vec p2 =
+        _mm_mul_ps(g, TransconductanceV(_mm_mul_ps(_mm_mul_ps(_mm_add_ps(hp, Splat(0.656f)), scale), Splat(1.28f))));
+    const Vec y2 = _mm_add_ps(_mm_load_ps(mIntegrator2), p2);
+    _mm_store_ps(mIntegrator2Next, RailV(_mm_add_ps(y2, p2), _mm_load_ps(mRailA), _mm_load_ps(mRailTop)));
+    _mm_store_ps(mHighNode, hp);
+    _mm_store_ps(mLowNode, lp);
+    _mm_store_ps(mBandNode, band);
+    return _mm_sub_ps(y2, v);
 }
 
 void TolvanVCFCore::Step(const float* x, const float* g) noexcept
 {
-    for (int l = 0; l < kLanes; ++l)
-        mGain[l] = g[l];
+    _mm_store_ps(mGain, _mm_loadu_ps(g));
+    StepV(_mm_loadu_ps(x));
+}
 
-    alignas(16) float x1[kLanes];
-    alignas(16) float x0[kLanes];
-    alignas(16) float f1[kLanes];
-    alignas(16) float f0[kLanes];
-    for (int l = 0; l < kLanes; ++l)
-    {
-        x1[l] = mIntegrator2[l];
-        x0[l] = mIntegrator2Prev[l];
-    }
-    Residual(x, x1, f1);
-    Residual(x, x0, f0);
+void TolvanVCFCore::StepV(__m128 x) noexcept
+{
+    const Vec x1 = _mm_load_ps(mIntegrator2);
+    const Vec x0 = _mm_load_ps(mIntegrator2Prev);
+    const Vec f1 = ResidualV(x, x1);
+    const Vec f0 = ResidualV(x, x0);
 
-    bool needsStep = false;
-    for (int l = 0; l < kLanes; ++l)
-        needsStep |= std::fabs(f1[l]) > 1e-5f;
-    if (needsStep)
+    if (_mm_movemask_ps(_mm_cmpgt_ps(AbsV(f1), Splat(1e-5f))) != 0)
     {
         // One secant step from the two estimates, in every lane (a lane whose two residuals are
         // too close keeps x1); its evaluation becomes the stored one, whatever its residual.
-        alignas(16) float x2[kLanes];
-        alignas(16) float f2[kLanes];
-        for (int l = 0; l < kLanes; ++l)
-        {
-            const float df = f1[l] - f0[l];
-            x2[l] = std::fabs(df) >= 1e-7f ? x1[l] - f1[l] * (x1[l] - x0[l]) / df : x1[l];
-        }
-        Residual(x, x2, f2);
+        const Vec df = _mm_sub_ps(f1, f0);
+        const Vec secant = _mm_sub_ps(x1, _mm_div_ps(_mm_mul_ps(f1, _mm_sub_ps(x1, x0)), df));
+        const Vec x2 = Select(_mm_cmpge_ps(AbsV(df), Splat(1e-7f)), secant, x1);
+        ResidualV(x, x2);
     }
 
-    for (int l = 0; l < kLanes; ++l)
-    {
-        mFeedbackState[l] = mCoeffS[l] * mFeedbackState[l] + mStateInputCoeff[l] * mBandNode[l] +
-                            mCoeffW[l] * mFeedbackCurrent[l];
-        mIntegrator2Prev[l] = mIntegrator2[l];
-        mIntegrator2[l] = mIntegrator2Next[l];
-        mIntegrator1[l] = mIntegrator1Next[l];
-    }
+    const Vec state = _mm_add_ps(
+        _mm_add_ps(_mm_mul_ps(_mm_load_ps(mCoeffS), _mm_load_ps(mFeedbackState)),
+                   _mm_mul_ps(_mm_load_ps(mStateInputCoeff), _mm_load_ps(mBandNode))),
+        _mm_mul_ps(_mm_load_ps(mCoeffW), _mm_load_ps(mFeedbackCurrent)));
+    _mm_store_ps(mFeedbackState, state);
+    _mm_store_ps(mIntegrator2Prev, x1);
+    _mm_store_ps(mIntegrator2, _mm_load_ps(mIntegrator2Next));
+    _mm_store_ps(mIntegrator1, _mm_load_ps(mIntegrator1Next));
 }
 
 float MakeUpGain(float drive) noexcept

@@ -25,6 +25,9 @@
 #include "engine/tolvan/filter/InterpND.h"
 
 #include <cstdint>
+#include <vector>
+
+#include <xmmintrin.h>
 
 namespace Norvane::Processor {
 
@@ -60,6 +63,12 @@ public:
     void Residual(const float* x, const float* v, float* residual) noexcept;
     /// F, the resonance path's current into the high-pass node for the band node bp; leaves W.
     void ResonanceFeedback(const float* bandNode, float* feedback) noexcept;
+
+    // The same three operations on the four lanes as one SSE2 vector (the pointer forms above call
+    // these). StepV takes its gains from mGain.
+    void StepV(__m128 x) noexcept;
+    __m128 ResidualV(__m128 x, __m128 v) noexcept;
+    __m128 ResonanceFeedbackV(__m128 bandNode) noexcept;
 
     /// T(z): clamp(z (27 + z^2) / (27 + 9 z^2), -1, 1), a rational tanh.
     static float Transconductance(float z) noexcept
@@ -121,6 +130,22 @@ public:
     Norvane::dsp::LinInterp1D<float> mTableJ0;
     Norvane::dsp::LinInterp1D<float> mTableJ1;
     float mJ0Low = 0.0f, mJ0High = 0.0f, mJ1Low = 0.0f, mJ1High = 0.0f;
+
+    /// A buffer table resampled on one uniform grid (the finest spacing of its segments), as quads
+    /// (grid point, value there, difference to the next value, 0): the same broken line, looked up
+    /// with one multiplication and no search. Empty when the table cannot be resampled that way
+    /// (a segment's points off the fine grid, or too many points); the lookups then use the table.
+    struct UniformTable
+    {
+        std::vector<float> mQuads;
+        float mLowest = 0.0f;     ///< first grid point
+        float mInvStep = 0.0f;    ///< 1 / fine spacing
+        float mLastCell = 0.0f;   ///< index of the last cell, as a float
+        /// Resamples `table`; false (and empty) when it does not fit.
+        bool Build(const Norvane::dsp::LinInterp1D<float>& table);
+    };
+    UniformTable mUniformJ0;
+    UniformTable mUniformJ1;
 
     /// Residual evaluations made so far (a diagnostic the tests read).
     uint64_t mResidualEvaluations = 0;
