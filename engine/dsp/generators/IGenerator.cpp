@@ -370,7 +370,48 @@ bool IGenerator::Process(ProcessContext& context)
     // block unless the rate buffer moves: the division is redone only when the rate changes.
     float incrementRate = mPreviousRate;
     double rateIncrement = (static_cast<double>(incrementRate) / mSampleRate) * samplesPerStep * k;
-    for (uint32_t i = 0; i < steps; ++i)
+    // The common case, a free-running or retriggered generator at a free rate without swing, runs
+    // on local copies of its state: written through the float buffers, members would be reloaded
+    // every step. The arithmetic is the general loop's, step for step.
+    const bool plainFreePath = !mSynced && !mSwingActive && mMode != kModeOneShot;
+    if (plainFreePath)
+    {
+        double freePhase = mFreePhase;
+        float cycleCounter = mCycleCounter;
+        float previousRate = mPreviousRate;
+        bool oneShotDone = mOneShotDone;
+        double blockPosition = mBlockPosition;
+        const double beatsPerSample = mBeatsPerSample;
+        const double complement = mPhaseInitComplement;
+        for (uint32_t i = 0; i < steps; ++i)
+        {
+            if (previousRate != incrementRate)
+            {
+                incrementRate = previousRate;
+                rateIncrement = (static_cast<double>(incrementRate) / mSampleRate) * samplesPerStep * k;
+            }
+            const double before = complement + freePhase;
+            if (std::trunc(before) != std::trunc(before + rateIncrement))
+            {
+                triggers[i] = 1.0f;
+                cycleCounter += 1.0f;
+                if (cycleCounter > 0.0f)
+                    oneShotDone = true;
+            }
+            freePhase = Frac(freePhase + 1.0 + rateIncrement);
+            phases[i] = ClampPhase(freePhase);
+            cycles[i] = cycleCounter;
+            previousRate = rates[i];
+            blockPosition = x;
+            x += beatsPerSample;
+        }
+        mFreePhase = freePhase;
+        mCycleCounter = cycleCounter;
+        mPreviousRate = previousRate;
+        mOneShotDone = oneShotDone;
+        mBlockPosition = blockPosition;
+    }
+    for (uint32_t i = 0; i < (plainFreePath ? 0u : steps); ++i)
     {
         if (mMode == kModeOneShot && mOneShotDone)
         {

@@ -91,6 +91,34 @@ bool TolvanLFO::Render(dsp::ProcessContext& context)
     const float* phases = PhaseBuffer();
     float* out = context.mOutputs[0];
     const uint32_t groups = context.mNumSamples / 4;
+#if NORVANE_MAPPING_SSE2
+    // Four steps at once in SSE2 registers: the triangle's two sides are both divided out and one
+    // is selected per lane (the compiler keeps a branch per lane around a division otherwise).
+    // The arithmetic is the scalar Triangle's and Waveform's, operation for operation.
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 skews = _mm_set1_ps(skew);
+    const __m128 fallSpan = _mm_set1_ps(1.0f - skew);
+    const __m128 doubleCurve = _mm_set1_ps(kDoubleCurve);
+    const __m128 inverseNorm = _mm_set1_ps(kInverseCurveNorm);
+    const __m128 quarter = _mm_set1_ps(0.25f);
+    const __m128 twiceDrive = _mm_set1_ps(2.0f * kDrive);
+    const __m128 two = _mm_set1_ps(2.0f);
+    const __m128 gain = _mm_set1_ps(amplitude * kPeakGain);
+    for (uint32_t g = 0; g < groups; ++g)
+    {
+        const __m128 p = _mm_loadu_ps(phases + 4 * g);
+        const __m128 up = _mm_div_ps(_mm_mul_ps(half, p), skews);
+        const __m128 down = _mm_sub_ps(half, _mm_div_ps(_mm_mul_ps(half, _mm_sub_ps(p, skews)), fallSpan));
+        const __m128 rising = _mm_cmple_ps(p, skews);
+        const __m128 triangle = _mm_or_ps(_mm_and_ps(rising, up), _mm_andnot_ps(rising, down));
+        const __m128 e = MappingTools::cephes::Exp4(_mm_mul_ps(doubleCurve, triangle));
+        // tanh(y) = 1 - 2 / (e^(2y) + 1), with the four exponentials of 2y in one call.
+        const __m128 rise = _mm_mul_ps(_mm_sub_ps(e, one), inverseNorm);
+        const __m128 t = MappingTools::cephes::Exp4(_mm_mul_ps(twiceDrive, _mm_sub_ps(quarter, _mm_mul_ps(half, rise))));
+        _mm_storeu_ps(out + 4 * g, _mm_mul_ps(gain, _mm_sub_ps(one, _mm_div_ps(two, _mm_add_ps(t, one)))));
+    }
+#else
     for (uint32_t g = 0; g < groups; ++g)
     {
         float e[4];
@@ -108,6 +136,7 @@ bool TolvanLFO::Render(dsp::ProcessContext& context)
         for (uint32_t k = 0; k < 4; ++k)
             out[4 * g + k] = amplitude * kPeakGain * (1.0f - 2.0f / (t[k] + 1.0f));
     }
+#endif
     return true;
 }
 
