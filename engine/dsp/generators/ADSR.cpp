@@ -53,13 +53,6 @@ ADSR::ADSR(std::string name, uint32_t numInputs, const std::vector<ModuleParam>&
     SetNormalizedValue(kHardRetrig, 1.0f);
 }
 
-float ADSR::Shape(float curve, float denominator, float position) noexcept
-{
-    if (denominator == 0.0f)
-        return position;
-    return (FastExp(curve * position) - 1.0f) / denominator;
-}
-
 void ADSR::Init(float sampleRate, int blockSize)
 {
     mSampleRate = sampleRate;
@@ -250,11 +243,7 @@ void ADSR::RenderOneStage(float* out) noexcept
         mLastLevel = out[steps - 1];
         break;
     case kDecayStage:
-        for (uint32_t i = 0; i < steps; ++i)
-        {
-            out[i] = Clamp01(DecayValue(sustain[i]));
-            mStagePosition += mDecayIncrement;
-        }
+        RenderDecaySteps(out, sustain, steps);
         mLastLevel = out[steps - 1];
         break;
     case kSustainStage:
@@ -285,6 +274,15 @@ void ADSR::RenderOneStage(float* out) noexcept
     }
     mStagePosition = Clamp01(mStagePosition);
     mValue = out[steps - 1];
+}
+
+void ADSR::RenderDecaySteps(float* out, const float* sustain, uint32_t steps) noexcept
+{
+    for (uint32_t i = 0; i < steps; ++i)
+    {
+        out[i] = Clamp01(DecayValue(sustain[i]));
+        mStagePosition += mDecayIncrement;
+    }
 }
 
 void ADSR::RenderStepByStep(float* out) noexcept

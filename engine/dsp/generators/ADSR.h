@@ -17,6 +17,7 @@
 // allocate nor throw.
 #pragma once
 
+#include "engine/dsp/FastMath.h"
 #include "engine/dsp/SmootherInterpLPF.h"
 #include "engine/dsp/UnitModule.h"
 #include "engine/dsp/generators/OwnedBlockBuffers.h"
@@ -71,8 +72,14 @@ public:
     float GetStagePosition() const noexcept { return mStagePosition; }
     float GetValue() const noexcept { return mValue; }
 
-    /// S(p) for curvature c with denominator FastExp(c) - 1.
-    static float Shape(float curve, float denominator, float position) noexcept;
+    /// S(p) for curvature c with denominator FastExp(c) - 1 (inline: the envelopes' per-step loops
+    /// call it for every step).
+    static float Shape(float curve, float denominator, float position) noexcept
+    {
+        if (denominator == 0.0f)
+            return position;
+        return (FastExp(curve * position) - 1.0f) / denominator;
+    }
 
 protected:
     /// For envelopes that add parameters after the 14 (and possibly more inputs).
@@ -85,6 +92,10 @@ protected:
     virtual float AttackValue() noexcept;
     virtual float AttackPositionForLevel() noexcept;
     virtual float DecayValue(float sustain) noexcept;
+    /// A whole block inside the decay stage: out[i] = Clamp01(DecayValue(sustain[i])), the stage
+    /// position advancing by the decay increment after each step. The default calls DecayValue step
+    /// by step; a derived envelope may override it to hoist its per-block work out of the loop.
+    virtual void RenderDecaySteps(float* out, const float* sustain, uint32_t steps) noexcept;
     /// Sustain level of one sample; used only with sustain tracking on.
     virtual float SustainValue(float sustain) noexcept;
     virtual float ReleaseValue(float startLevel) noexcept;

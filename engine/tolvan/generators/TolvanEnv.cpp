@@ -98,13 +98,50 @@ float TolvanEnv::DecayValue(float sustain) noexcept
     // Time into the decay in units of the shortest decay: a fast logistic drop within that window.
     const float e = decaySeconds * mStagePosition / std::min(decaySeconds, kShortestDecay);
     const float drop = e < 1.0f ? 1.3159858f / (std::exp(-1.1520581f + 14.616343f * e) + 1.0f) : 0.0f;
+    UpdateDecayBlend(decaySeconds);
+    const float blend = mDecayBlend;
+    return ((drop - (1.0f - curved)) * blend + (1.0f - curved)) * (mAttackPeak - level) + level;
+}
+
+void TolvanEnv::UpdateDecayBlend(float decaySeconds) noexcept
+{
     if (decaySeconds != mBlendDecaySeconds)
     {
         mBlendDecaySeconds = decaySeconds;
         mDecayBlend = decaySeconds > 0.0095f ? std::pow(1000.0f * decaySeconds - 8.5f, -1.1f) : 1.0f;
     }
+}
+
+void TolvanEnv::RenderDecaySteps(float* out, const float* sustain, uint32_t steps) noexcept
+{
+    // DecayValue's arithmetic with the block's constants in locals. Once the logistic drop is over
+    // (it is, for the whole block, when it is over at the first step: the time into the decay only
+    // grows) the loop leaves it out.
+    const float decaySeconds = mParams[kDecay].GetPlain();
+    UpdateDecayBlend(decaySeconds);
     const float blend = mDecayBlend;
-    return ((drop - (1.0f - curved)) * blend + (1.0f - curved)) * (mAttackPeak - level) + level;
+    const float shortest = std::min(decaySeconds, kShortestDecay);
+    const float curve = mDecayCurve;
+    const float denominator = mDecayCurveDenominator;
+    const float increment = mDecayIncrement;
+    const float sustainScale = mSustainScale;
+    const float peak = mAttackPeak;
+    float position = mStagePosition;
+    const bool dropOver = !(decaySeconds * position / shortest < 1.0f) && increment >= 0.0f;
+    for (uint32_t i = 0; i < steps; ++i)
+    {
+        const float level = sustain[i] * sustainScale;
+        const float curved = Shape(curve, denominator, position);
+        float drop = 0.0f;
+        if (!dropOver)
+        {
+            const float e = decaySeconds * position / shortest;
+            drop = e < 1.0f ? 1.3159858f / (std::exp(-1.1520581f + 14.616343f * e) + 1.0f) : 0.0f;
+        }
+        out[i] = Clamp01(((drop - (1.0f - curved)) * blend + (1.0f - curved)) * (peak - level) + level);
+        position += increment;
+    }
+    mStagePosition = position;
 }
 
 float TolvanEnv::SustainValue(float sustain) noexcept

@@ -44,6 +44,7 @@ protected:
     float AttackValue() noexcept override;
     float AttackPositionForLevel() noexcept override;
     float DecayValue(float sustain) noexcept override;
+    void RenderDecaySteps(float* out, const float* sustain, uint32_t steps) noexcept override;
     float SustainValue(float sustain) noexcept override;
     float ReleaseValue(float startLevel) noexcept override;
 
@@ -56,6 +57,8 @@ private:
     // for, so that the power is taken once per change rather than once per sample.
     float mBlendDecaySeconds = -1.0f;
     float mDecayBlend = 1.0f;
+
+    void UpdateDecayBlend(float decaySeconds) noexcept;
 };
 
 } // namespace Norvane::Processor
