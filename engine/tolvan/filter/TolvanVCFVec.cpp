@@ -5,8 +5,11 @@
 #include "engine/dsp/oscillators/XorshiftRandom.h"
 #include "engine/dsp/FastMath.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
+
+#include <emmintrin.h>
 
 namespace Norvane::Processor {
 
@@ -58,6 +61,64 @@ inline float Clamp(float x, float low, float high) noexcept
 inline float DbToDrive(float db) noexcept
 {
     return std::pow(10.0f, 0.05f * db);
+}
+
+// Double-precision e^x (x <= 0), ln cosh and tanh without library calls, two values at a time
+// (SSE2), for the drive section. e^x: x = k ln 2 + r with |r| <= ln 2 / 2 (ln 2 in two parts), e^r
+// by its Taylor series to r^12 (relative error below 2e-16), 2^k from the exponent bits; x is held
+// above -700.
+using Vec2 = __m128d;
+
+inline Vec2 ExpNonPositive(Vec2 x) noexcept
+{
+    const Vec2 roundShift = _mm_set1_pd(6755399441055744.0); // 1.5 x 2^52: adding it rounds to an integer
+    const Vec2 clipped = _mm_max_pd(x, _mm_set1_pd(-700.0));
+    const Vec2 shifted = _mm_add_pd(_mm_mul_pd(clipped, _mm_set1_pd(1.4426950408889634)), roundShift);
+    const Vec2 k = _mm_sub_pd(shifted, roundShift);
+    const Vec2 r = _mm_sub_pd(_mm_sub_pd(clipped, _mm_mul_pd(k, _mm_set1_pd(0.693147180369123816490))),
+                              _mm_mul_pd(k, _mm_set1_pd(1.90821492927058770002e-10)));
+    constexpr double kInverseFactorials[13] = {1.0 / 479001600.0, 1.0 / 39916800.0, 1.0 / 3628800.0, 1.0 / 362880.0,
+                                               1.0 / 40320.0,     1.0 / 5040.0,     1.0 / 720.0,     1.0 / 120.0,
+                                               1.0 / 24.0,        1.0 / 6.0,        0.5,             1.0,
+                                               1.0};
+    Vec2 e = _mm_set1_pd(kInverseFactorials[0]);
+    for (int i = 1; i < 13; ++i)
+        e = _mm_add_pd(_mm_mul_pd(e, r), _mm_set1_pd(kInverseFactorials[i]));
+    const __m128i exponent = _mm_sub_epi64(_mm_castpd_si128(shifted), _mm_castpd_si128(roundShift));
+    const __m128i scale = _mm_slli_epi64(_mm_add_epi64(exponent, _mm_set1_epi64x(1023)), 52);
+    return _mm_mul_pd(e, _mm_castsi128_pd(scale));
+}
+
+/// ln(1 + t) for t in [0, 1]: 2 atanh(s) with s = t / (2 + t) <= 1/3, series to s^33.
+inline Vec2 Log1pUnit(Vec2 t) noexcept
+{
+    const Vec2 s = _mm_div_pd(t, _mm_add_pd(_mm_set1_pd(2.0), t));
+    const Vec2 s2 = _mm_mul_pd(s, s);
+    Vec2 sum = _mm_set1_pd(1.0 / 33.0);
+    for (int k = 31; k >= 1; k -= 2)
+        sum = _mm_add_pd(_mm_mul_pd(sum, s2), _mm_set1_pd(1.0 / k));
+    return _mm_mul_pd(_mm_mul_pd(_mm_set1_pd(2.0), s), sum);
+}
+
+inline Vec2 AbsD(Vec2 x) noexcept
+{
+    return _mm_andnot_pd(_mm_set1_pd(-0.0), x);
+}
+
+/// ln cosh a = |a| - ln 2 + ln(1 + e^(-2 |a|)).
+inline Vec2 LogCosh(Vec2 a) noexcept
+{
+    const Vec2 magnitude = AbsD(a);
+    return _mm_add_pd(_mm_sub_pd(magnitude, _mm_set1_pd(0.69314718055994531)),
+                      Log1pUnit(ExpNonPositive(_mm_mul_pd(_mm_set1_pd(-2.0), magnitude))));
+}
+
+/// tanh m = sign(m) (1 - e^(-2 |m|)) / (1 + e^(-2 |m|)).
+inline Vec2 TanhD(Vec2 m) noexcept
+{
+    const Vec2 t = ExpNonPositive(_mm_mul_pd(_mm_set1_pd(-2.0), AbsD(m)));
+    const Vec2 magnitude = _mm_div_pd(_mm_sub_pd(_mm_set1_pd(1.0), t), _mm_add_pd(_mm_set1_pd(1.0), t));
+    return _mm_or_pd(magnitude, _mm_and_pd(_mm_set1_pd(-0.0), m));
 }
 
 inline bool HasInput(const ProcessContext& context, uint32_t input) noexcept
@@ -160,6 +221,7 @@ void TolvanVCFVec<1>::Init(float sampleRate, int blockSize)
     mBlockSize = static_cast<uint32_t>(blockSize);
     Norvane::dsp::AllocateBlockBuffers(blockSize, mBufferArray, mLaneBuffer, mCutoffBuffer, mMixBuffer, mDriveBuffer,
                                        mMakeupBuffer);
+    mDriveScratch.assign(2 * (static_cast<std::size_t>(blockSize > 0 ? (blockSize + 1) & ~1 : 2) + 2), 0.0);
     InitCore(sampleRate);
     mPreShelf.SetUp(sampleRate, 310.0f, -6.0f);
     mPostShelf.SetUp(sampleRate, 310.0f, 6.0f);
@@ -374,19 +436,43 @@ void TolvanVCFVec<1>::RenderOutputSection(uint32_t lane, float* output, uint32_t
     mPreShelf.Process(static_cast<int>(lane), buffer, buffer, n);
     const float* drive = mDriveBuffer[lane];
     const float* makeUp = mMakeupBuffer[lane];
-    double previous = mDrivePrev[lane];
-    for (uint32_t i = 0; i < n; ++i)
+    // First-order antiderivative anti-aliasing of tanh: the mean of tanh over the step from the
+    // previous input, (ln cosh a - ln cosh previous) / (a - previous), ln cosh being tanh's
+    // antiderivative; the tanh of the midpoint when the step is tiny. Element 0 of the scratch
+    // arrays holds the previous input, so every loop runs without a dependency between samples.
+    // Chunks of an even length up to the block size; the scratch holds two arrays of chunk + 2.
+    const uint32_t chunk = static_cast<uint32_t>(mDriveScratch.size() / 2) - 2;
+    for (uint32_t start = 0; start < n; start += chunk)
     {
-        // First-order antiderivative anti-aliasing of tanh: the mean of tanh over the step from the
-        // previous input, ln cosh being tanh's antiderivative.
-        const double a = static_cast<double>(drive[i] * buffer[i]);
-        const double d = a - previous;
-        const double y = std::fabs(d) > 1e-5 ? std::log(std::cosh(a) / std::cosh(previous)) / d
-                                             : std::tanh((a + previous) * 0.5);
-        previous = a;
-        buffer[i] = static_cast<float>(makeUp[i] * y);
+        const uint32_t count = n - start < chunk ? n - start : chunk;
+        double* inputs = mDriveScratch.data();
+        double* logCosh = inputs + chunk + 2;
+        inputs[0] = mDrivePrev[lane];
+        for (uint32_t i = 0; i < count; ++i)
+            inputs[i + 1] = static_cast<double>(drive[start + i] * buffer[start + i]);
+        inputs[count + 1] = 0.0;
+        for (uint32_t i = 0; i <= count; i += 2)
+            _mm_storeu_pd(logCosh + i, LogCosh(_mm_loadu_pd(inputs + i)));
+        for (uint32_t i = 0; i < count; i += 2)
+        {
+            const Vec2 a = _mm_loadu_pd(inputs + i + 1);
+            const Vec2 previous = _mm_loadu_pd(inputs + i);
+            const Vec2 d = _mm_sub_pd(a, previous);
+            const Vec2 large = _mm_cmpgt_pd(AbsD(d), _mm_set1_pd(1e-5));
+            const Vec2 step = _mm_or_pd(_mm_and_pd(large, d), _mm_andnot_pd(large, _mm_set1_pd(1.0)));
+            const Vec2 mean = _mm_div_pd(_mm_sub_pd(_mm_loadu_pd(logCosh + i + 1), _mm_loadu_pd(logCosh + i)), step);
+            Vec2 y = mean;
+            if (_mm_movemask_pd(large) != 3)
+                y = _mm_or_pd(_mm_and_pd(large, mean),
+                              _mm_andnot_pd(large, TanhD(_mm_mul_pd(_mm_add_pd(a, previous), _mm_set1_pd(0.5)))));
+            alignas(16) double out[2];
+            _mm_store_pd(out, y);
+            buffer[start + i] = static_cast<float>(makeUp[start + i] * out[0]);
+            if (i + 1 < count)
+                buffer[start + i + 1] = static_cast<float>(makeUp[start + i + 1] * out[1]);
+        }
+        mDrivePrev[lane] = inputs[count];
     }
-    mDrivePrev[lane] = previous;
     if (output != nullptr)
         mPostShelf.Process(static_cast<int>(lane), buffer, output, n);
 }

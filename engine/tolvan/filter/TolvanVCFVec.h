@@ -145,6 +145,7 @@ public:
     TolvanLowShelf mPreShelf;   ///< -6 dB at 310 Hz
     TolvanLowShelf mPostShelf;  ///< +6 dB at 310 Hz
     double mDrivePrev[kLaneCount] = {};
+    std::vector<double> mDriveScratch;  ///< drive inputs and their ln cosh, one block each (Init)
 
     std::array<Norvane::dsp::SmootherLPF, kLaneCount> mDriveSmoother = MakeSmootherBank<Norvane::dsp::SmootherLPF>(0.01);
     std::array<Norvane::dsp::SmootherLPF, kLaneCount> mResonanceSmoother =
