@@ -294,6 +294,65 @@ inline Vec LookupV(const TolvanVCFCore::UniformTable& uniform, const Norvane::ds
     return _mm_add_ps(q1, _mm_mul_ps(fraction, q2));
 }
 
+/// One evaluation of the residual in all four lanes, with everything it leaves behind; pure, so
+/// that the solver's two independent first evaluations can overlap.
+struct Evaluation
+{
+    Vec mResidual;
+    Vec mIntegrator1Next;
+    Vec mIntegrator2Next;
+    Vec mHighNode;
+    Vec mLowNode;
+    Vec mBandNode;
+    Vec mFeedbackCurrent;
+};
+
+/// F and W of the resonance path for the band node bp.
+[[gnu::always_inline]] inline Vec FeedbackOf(const TolvanVCFCore& core, Vec bp, Vec& current) noexcept
+{
+    const Vec s = _mm_load_ps(core.mFeedbackState);
+    const Vec aa = _mm_mul_ps(_mm_load_ps(core.mFeedbackInputCoeff), bp);
+    const Vec q = _mm_div_ps(bp, Splat(47000.0f)); // the state's coefficient in Q is 0
+    const Vec p = _mm_add_ps(_mm_mul_ps(_mm_load_ps(core.mCoeffP), s), aa);
+    const Vec ratio =
+        _mm_div_ps(_mm_mul_ps(Splat(kInvIs2), q), _mm_mul_ps(Splat(kInvIs2), _mm_load_ps(core.mCoeffQ)));
+    const Vec d = _mm_mul_ps(_mm_load_ps(core.mCoeffD), Splat(kInvNVt));
+    const Vec f = _mm_sub_ps(_mm_mul_ps(Splat(kInvNVt), p), _mm_mul_ps(ratio, d));
+    const Vec sigma = Select(_mm_cmpgt_ps(f, _mm_setzero_ps()), Splat(1.0f), Splat(-1.0f));
+    const Vec h = _mm_add_ps(_mm_mul_ps(sigma, f), _mm_load_ps(core.mLogDrive));
+    current = _mm_sub_ps(_mm_div_ps(_mm_mul_ps(NegV(sigma), WrightOmegaV(h)), d), ratio);
+    const Vec e = _mm_mul_ps(_mm_load_ps(core.mFeedbackCurrentCoeff), _mm_mul_ps(bp, Splat(100000.0f)));
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_load_ps(core.mCoeffFS), s), e),
+                      _mm_mul_ps(_mm_load_ps(core.mCoeffFW), current));
+}
+
+[[gnu::always_inline]] inline Evaluation Evaluate(const TolvanVCFCore& core, Vec x, Vec v) noexcept
+{
+    Evaluation out;
+    const Vec scale = Splat(kTransconductorScale);
+    const Vec follower2 =
+        _mm_mul_ps(_mm_load_ps(core.mBufferScale0),
+                   LookupV(core.mUniformJ0, core.mTableJ0, ClampV(v, Splat(core.mJ0Low), Splat(core.mJ0High))));
+    out.mBandNode = ClampV(follower2, Splat(-kBandLimit), Splat(kBandLimit));
+    const Vec feedback = FeedbackOf(core, out.mBandNode, out.mFeedbackCurrent);
+    const Vec g = _mm_load_ps(core.mGain);
+    // The first integrator is driven by the unclamped buffer output.
+    const Vec p1 = _mm_mul_ps(
+        g, TransconductanceV(_mm_mul_ps(_mm_mul_ps(_mm_add_ps(follower2, Splat(0.65f)), scale), Splat(1.28f))));
+    const Vec y1 = _mm_add_ps(_mm_load_ps(core.mIntegrator1), p1);
+    out.mIntegrator1Next = _mm_add_ps(y1, p1);
+    out.mLowNode =
+        _mm_mul_ps(_mm_load_ps(core.mBufferScale1),
+                   LookupV(core.mUniformJ1, core.mTableJ1, ClampV(y1, Splat(core.mJ1Low), Splat(core.mJ1High))));
+    out.mHighNode = _mm_add_ps(_mm_sub_ps(_mm_mul_ps(NegV(x), Splat(kHighNodeInput)), out.mLowNode), feedback);
+    const Vec p2 = _mm_mul_ps(
+        g, TransconductanceV(_mm_mul_ps(_mm_mul_ps(_mm_add_ps(out.mHighNode, Splat(0.656f)), scale), Splat(1.28f))));
+    const Vec y2 = _mm_add_ps(_mm_load_ps(core.mIntegrator2), p2);
+    out.mIntegrator2Next = RailV(_mm_add_ps(y2, p2), _mm_load_ps(core.mRailA), _mm_load_ps(core.mRailTop));
+    out.mResidual = _mm_sub_ps(y2, v);
+    return out;
+}
+
 } // namespace
 
 void TolvanVCFCore::ResonanceFeedback(const float* bandNode, float* feedback) noexcept
@@ -303,19 +362,10 @@ void TolvanVCFCore::ResonanceFeedback(const float* bandNode, float* feedback) no
 
 __m128 TolvanVCFCore::ResonanceFeedbackV(__m128 bp) noexcept
 {
-    const Vec s = _mm_load_ps(mFeedbackState);
-    const Vec aa = _mm_mul_ps(_mm_load_ps(mFeedbackInputCoeff), bp);
-    const Vec q = _mm_div_ps(bp, Splat(47000.0f)); // the state's coefficient in Q is 0
-    const Vec p = _mm_add_ps(_mm_mul_ps(_mm_load_ps(mCoeffP), s), aa);
-    const Vec ratio = _mm_div_ps(_mm_mul_ps(Splat(kInvIs2), q), _mm_mul_ps(Splat(kInvIs2), _mm_load_ps(mCoeffQ)));
-    const Vec d = _mm_mul_ps(_mm_load_ps(mCoeffD), Splat(kInvNVt));
-    const Vec f = _mm_sub_ps(_mm_mul_ps(Splat(kInvNVt), p), _mm_mul_ps(ratio, d));
-    const Vec sigma = Select(_mm_cmpgt_ps(f, _mm_setzero_ps()), Splat(1.0f), Splat(-1.0f));
-    const Vec h = _mm_add_ps(_mm_mul_ps(sigma, f), _mm_load_ps(mLogDrive));
-    const Vec w = _mm_sub_ps(_mm_div_ps(_mm_mul_ps(NegV(sigma), WrightOmegaV(h)), d), ratio);
-    _mm_store_ps(mFeedbackCurrent, w);
-    const Vec e = _mm_mul_ps(_mm_load_ps(mFeedbackCurrentCoeff), _mm_mul_ps(bp, Splat(100000.0f)));
-    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_load_ps(mCoeffFS), s), e), _mm_mul_ps(_mm_load_ps(mCoeffFW), w));
+    Vec current;
+    const Vec feedback = FeedbackOf(*this, bp, current);
+    _mm_store_ps(mFeedbackCurrent, current);
+    return feedback;
 }
 
 void TolvanVCFCore::Residual(const float* x, const float* v, float* residual) noexcept
@@ -323,31 +373,27 @@ void TolvanVCFCore::Residual(const float* x, const float* v, float* residual) no
     _mm_storeu_ps(residual, ResidualV(_mm_loadu_ps(x), _mm_loadu_ps(v)));
 }
 
+namespace {
+
+/// Keeps an evaluation's nodes, W and integrator candidates in the core.
+[[gnu::always_inline]] inline void Keep(TolvanVCFCore& core, const Evaluation& e) noexcept
+{
+    _mm_store_ps(core.mIntegrator1Next, e.mIntegrator1Next);
+    _mm_store_ps(core.mIntegrator2Next, e.mIntegrator2Next);
+    _mm_store_ps(core.mHighNode, e.mHighNode);
+    _mm_store_ps(core.mLowNode, e.mLowNode);
+    _mm_store_ps(core.mBandNode, e.mBandNode);
+    _mm_store_ps(core.mFeedbackCurrent, e.mFeedbackCurrent);
+}
+
+} // namespace
+
 __m128 TolvanVCFCore::ResidualV(__m128 x, __m128 v) noexcept
 {
     ++mResidualEvaluations;
-    const Vec scale = Splat(kTransconductorScale);
-    const Vec follower2 = _mm_mul_ps(_mm_load_ps(mBufferScale0),
-                                     LookupV(mUniformJ0, mTableJ0, ClampV(v, Splat(mJ0Low), Splat(mJ0High))));
-    const Vec band = ClampV(follower2, Splat(-kBandLimit), Splat(kBandLimit));
-    const Vec feedback = ResonanceFeedbackV(band);
-    const Vec g = _mm_load_ps(mGain);
-    // The first integrator is driven by the unclamped buffer output.
-    const Vec p1 = _mm_mul_ps(
-        g, TransconductanceV(_mm_mul_ps(_mm_mul_ps(_mm_add_ps(follower2, Splat(0.65f)), scale), Splat(1.28f))));
-    const Vec y1 = _mm_add_ps(_mm_load_ps(mIntegrator1), p1);
-    _mm_store_ps(mIntegrator1Next, _mm_add_ps(y1, p1));
-    const Vec lp = _mm_mul_ps(_mm_load_ps(mBufferScale1),
-                              LookupV(mUniformJ1, mTableJ1, ClampV(y1, Splat(mJ1Low), Splat(mJ1High))));
-    const Vec hp = _mm_add_ps(_mm_sub_ps(_mm_mul_ps(NegV(x), Splat(kHighNodeInput)), lp), feedback);
-    const Vec p2 =
-        _mm_mul_ps(g, TransconductanceV(_mm_mul_ps(_mm_mul_ps(_mm_add_ps(hp, Splat(0.656f)), scale), Splat(1.28f))));
-    const Vec y2 = _mm_add_ps(_mm_load_ps(mIntegrator2), p2);
-    _mm_store_ps(mIntegrator2Next, RailV(_mm_add_ps(y2, p2), _mm_load_ps(mRailA), _mm_load_ps(mRailTop)));
-    _mm_store_ps(mHighNode, hp);
-    _mm_store_ps(mLowNode, lp);
-    _mm_store_ps(mBandNode, band);
-    return _mm_sub_ps(y2, v);
+    const Evaluation e = Evaluate(*this, x, v);
+    Keep(*this, e);
+    return e.mResidual;
 }
 
 void TolvanVCFCore::Step(const float* x, const float* g) noexcept
@@ -360,8 +406,12 @@ void TolvanVCFCore::StepV(__m128 x) noexcept
 {
     const Vec x1 = _mm_load_ps(mIntegrator2);
     const Vec x0 = _mm_load_ps(mIntegrator2Prev);
-    const Vec f1 = ResidualV(x, x1);
-    const Vec f0 = ResidualV(x, x0);
+    // The two evaluations are independent; the one at x0 is the stored one unless a step follows.
+    const Evaluation e1 = Evaluate(*this, x, x1);
+    Evaluation kept = Evaluate(*this, x, x0);
+    mResidualEvaluations += 2;
+    const Vec f1 = e1.mResidual;
+    const Vec f0 = kept.mResidual;
 
     if (_mm_movemask_ps(_mm_cmpgt_ps(AbsV(f1), Splat(1e-5f))) != 0)
     {
@@ -370,17 +420,19 @@ void TolvanVCFCore::StepV(__m128 x) noexcept
         const Vec df = _mm_sub_ps(f1, f0);
         const Vec secant = _mm_sub_ps(x1, _mm_div_ps(_mm_mul_ps(f1, _mm_sub_ps(x1, x0)), df));
         const Vec x2 = Select(_mm_cmpge_ps(AbsV(df), Splat(1e-7f)), secant, x1);
-        ResidualV(x, x2);
+        kept = Evaluate(*this, x, x2);
+        ++mResidualEvaluations;
     }
+    Keep(*this, kept);
 
     const Vec state = _mm_add_ps(
         _mm_add_ps(_mm_mul_ps(_mm_load_ps(mCoeffS), _mm_load_ps(mFeedbackState)),
-                   _mm_mul_ps(_mm_load_ps(mStateInputCoeff), _mm_load_ps(mBandNode))),
-        _mm_mul_ps(_mm_load_ps(mCoeffW), _mm_load_ps(mFeedbackCurrent)));
+                   _mm_mul_ps(_mm_load_ps(mStateInputCoeff), kept.mBandNode)),
+        _mm_mul_ps(_mm_load_ps(mCoeffW), kept.mFeedbackCurrent));
     _mm_store_ps(mFeedbackState, state);
     _mm_store_ps(mIntegrator2Prev, x1);
-    _mm_store_ps(mIntegrator2, _mm_load_ps(mIntegrator2Next));
-    _mm_store_ps(mIntegrator1, _mm_load_ps(mIntegrator1Next));
+    _mm_store_ps(mIntegrator2, kept.mIntegrator2Next);
+    _mm_store_ps(mIntegrator1, kept.mIntegrator1Next);
 }
 
 float MakeUpGain(float drive) noexcept
