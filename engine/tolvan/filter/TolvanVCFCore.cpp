@@ -252,8 +252,11 @@ inline Vec WrightOmegaV(Vec h) noexcept
     Vec poly = _mm_add_ps(_mm_mul_ps(Splat(-0.00131429313f), h), Splat(0.0477593131f));
     poly = _mm_add_ps(_mm_mul_ps(poly, h), Splat(0.36319527f));
     poly = _mm_add_ps(_mm_mul_ps(poly, h), Splat(0.631318331f));
+    const Vec small = _mm_cmplt_ps(h, Splat(8.0f));
+    if (_mm_movemask_ps(small) == 0xF)
+        return _mm_andnot_ps(_mm_cmplt_ps(h, Splat(-3.3414595f)), poly);
     const Vec large = _mm_sub_ps(h, _mm_mul_ps(FastLog2V(h), Splat(0.693147182f)));
-    const Vec w = Select(_mm_cmplt_ps(h, Splat(8.0f)), poly, large);
+    const Vec w = Select(small, poly, large);
     return _mm_andnot_ps(_mm_cmplt_ps(h, Splat(-3.3414595f)), w);
 }
 
@@ -300,7 +303,7 @@ struct Evaluation
 {
     Vec mResidual;
     Vec mIntegrator1Next;
-    Vec mIntegrator2Next;
+    Vec mIntegrator2Next;  ///< before the rail
     Vec mHighNode;
     Vec mLowNode;
     Vec mBandNode;
@@ -348,7 +351,7 @@ struct Evaluation
     const Vec p2 = _mm_mul_ps(
         g, TransconductanceV(_mm_mul_ps(_mm_mul_ps(_mm_add_ps(out.mHighNode, Splat(0.656f)), scale), Splat(1.28f))));
     const Vec y2 = _mm_add_ps(_mm_load_ps(core.mIntegrator2), p2);
-    out.mIntegrator2Next = RailV(_mm_add_ps(y2, p2), _mm_load_ps(core.mRailA), _mm_load_ps(core.mRailTop));
+    out.mIntegrator2Next = _mm_add_ps(y2, p2); // the rail is applied only to the kept evaluation
     out.mResidual = _mm_sub_ps(y2, v);
     return out;
 }
@@ -379,7 +382,8 @@ namespace {
 [[gnu::always_inline]] inline void Keep(TolvanVCFCore& core, const Evaluation& e) noexcept
 {
     _mm_store_ps(core.mIntegrator1Next, e.mIntegrator1Next);
-    _mm_store_ps(core.mIntegrator2Next, e.mIntegrator2Next);
+    _mm_store_ps(core.mIntegrator2Next,
+                 RailV(e.mIntegrator2Next, _mm_load_ps(core.mRailA), _mm_load_ps(core.mRailTop)));
     _mm_store_ps(core.mHighNode, e.mHighNode);
     _mm_store_ps(core.mLowNode, e.mLowNode);
     _mm_store_ps(core.mBandNode, e.mBandNode);
@@ -424,6 +428,7 @@ void TolvanVCFCore::StepV(__m128 x) noexcept
         ++mResidualEvaluations;
     }
     Keep(*this, kept);
+    const Vec integrator2Next = _mm_load_ps(mIntegrator2Next);
 
     const Vec state = _mm_add_ps(
         _mm_add_ps(_mm_mul_ps(_mm_load_ps(mCoeffS), _mm_load_ps(mFeedbackState)),
@@ -431,7 +436,7 @@ void TolvanVCFCore::StepV(__m128 x) noexcept
         _mm_mul_ps(_mm_load_ps(mCoeffW), kept.mFeedbackCurrent));
     _mm_store_ps(mFeedbackState, state);
     _mm_store_ps(mIntegrator2Prev, x1);
-    _mm_store_ps(mIntegrator2, kept.mIntegrator2Next);
+    _mm_store_ps(mIntegrator2, integrator2Next);
     _mm_store_ps(mIntegrator1, kept.mIntegrator1Next);
 }
 
