@@ -160,11 +160,60 @@ void Resampler::Downsample(const float* in, float* out, uint32_t n) noexcept
     }
 }
 
+template <uint32_t Sections, bool Up>
+void Resampler::RunCascadeChunk(const float* in, float* out, uint32_t n, std::vector<SectionState>& state) const noexcept
+{
+    // Kept in locals, the section states stay in registers across samples instead of making a
+    // round trip through memory on every section of every sample.
+    float s1[Sections], s2[Sections], k[Sections], a1[Sections], a2[Sections];
+    for (uint32_t s = 0; s < Sections; ++s)
+    {
+        s1[s] = state[s].mS1;
+        s2[s] = state[s].mS2;
+        k[s] = mNumerator[s];
+        a1[s] = mDenominator[s].mA1;
+        a2[s] = mDenominator[s].mA2;
+    }
+    const uint32_t L = mFactor;
+    const float gain = Up ? mUpGain : mGain;
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        for (uint32_t j = 0; j < L; ++j)
+        {
+            // Upsampling zero-stuffs: only the first of each group carries the input.
+            float v = Up ? (j == 0 ? in[i] * gain : 0.0f) : in[static_cast<std::size_t>(i) * L + j] * gain;
+#pragma GCC unroll 16
+            for (uint32_t s = 0; s < Sections; ++s)
+            {
+                const float y = v + s1[s];
+                s1[s] = k[s] * v - a1[s] * y + s2[s];
+                s2[s] = v - a2[s] * y;
+                v = y;
+            }
+            if (Up)
+                out[static_cast<std::size_t>(i) * L + j] = v;
+            else if (j == 0)
+                out[i] = v;
+        }
+    }
+    for (uint32_t s = 0; s < Sections; ++s)
+    {
+        state[s].mS1 = s1[s];
+        state[s].mS2 = s2[s];
+    }
+}
+
 void Resampler::UpsampleChunk(const float* in, float* out, uint32_t n) noexcept
 {
     const uint32_t L = mFactor;
     if (mKind != kKindFIR)
     {
+        // The engine's oversampling designs are 16th order: eight sections.
+        if (mSectionCount == 8)
+        {
+            RunCascadeChunk<8, true>(in, out, n, mUpState);
+            return;
+        }
         for (uint32_t i = 0; i < n; ++i)
         {
             out[static_cast<std::size_t>(i) * L] = RunCascade(in[i] * mUpGain, mUpState);
@@ -192,6 +241,11 @@ void Resampler::DownsampleChunk(const float* in, float* out, uint32_t n) noexcep
     const uint32_t L = mFactor;
     if (mKind != kKindFIR)
     {
+        if (mSectionCount == 8)
+        {
+            RunCascadeChunk<8, false>(in, out, n, mDownState);
+            return;
+        }
         for (uint32_t i = 0; i < n; ++i)
         {
             const float* group = in + static_cast<std::size_t>(i) * L;

@@ -70,6 +70,10 @@ private:
 
     void SetDesign(const IIRDesign& design);
     float RunCascade(float v, std::vector<SectionState>& state) const noexcept;
+    /// The IIR kind over a whole chunk with a fixed number of sections, the states held in
+    /// registers for the chunk (RunCascade's arithmetic, step for step).
+    template <uint32_t Sections, bool Up>
+    void RunCascadeChunk(const float* in, float* out, uint32_t n, std::vector<SectionState>& state) const noexcept;
     void UpsampleChunk(const float* in, float* out, uint32_t n) noexcept;
     void DownsampleChunk(const float* in, float* out, uint32_t n) noexcept;
 
