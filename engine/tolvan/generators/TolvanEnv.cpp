@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 #include <utility>
 
 namespace Norvane::Processor {
@@ -23,6 +27,35 @@ std::vector<dsp::ModuleParam> MakeTolvanParams()
     return {dsp::ModuleParam::InitNamed("TolvanGateIn"), dsp::ModuleParam::InitNamed("Drift"),
             dsp::ModuleParam::InitNamed("DriftDispAmount")};
 }
+
+#if defined(__SSE2__) || defined(_M_X64)
+// dsp::FastExp on four lanes, operation for operation (the same clamps, truncations and rational
+// correction), so that a block computed four at a time equals the scalar one bit for bit. The bit
+// pattern always lies below 2^31, so the signed conversion suffices; a NaN lane gives the pattern
+// 0, as the scalar conversion's low 32 bits do.
+inline __m128 FastExp4(__m128 x) noexcept
+{
+    const __m128 p = _mm_mul_ps(_mm_set1_ps(1.44269502f), x);
+    __m128 clipped = _mm_max_ps(_mm_set1_ps(-126.0f), p); // -126 > p ? -126 : p
+    clipped = _mm_min_ps(_mm_set1_ps(127.0f), clipped);   // 127 < c ? 127 : c
+    const __m128 whole = _mm_cvtepi32_ps(_mm_cvttps_epi32(clipped));
+    const __m128 negativeOne = _mm_and_ps(_mm_cmplt_ps(p, _mm_setzero_ps()), _mm_set1_ps(1.0f));
+    const __m128 z = _mm_add_ps(_mm_sub_ps(clipped, whole), negativeOne);
+    const __m128 correction = _mm_div_ps(_mm_set1_ps(27.7280235f), _mm_sub_ps(_mm_set1_ps(4.84252548f), z));
+    const __m128 sum = _mm_sub_ps(_mm_add_ps(_mm_add_ps(clipped, _mm_set1_ps(121.274055f)), correction),
+                                  _mm_mul_ps(_mm_set1_ps(1.49012911f), z));
+    const __m128 pattern = _mm_mul_ps(_mm_set1_ps(8388608.0f), sum);
+    const __m128 bits = _mm_castsi128_ps(_mm_cvttps_epi32(pattern));
+    return _mm_andnot_ps(_mm_cmpunord_ps(pattern, pattern), bits);
+}
+
+// Clamp01 on four lanes: x > 0 ? min(x, 1) : 0 (NaN gives 0).
+inline __m128 Clamp01x4(__m128 x) noexcept
+{
+    return _mm_and_ps(_mm_cmpgt_ps(x, _mm_setzero_ps()), _mm_min_ps(x, _mm_set1_ps(1.0f)));
+}
+#define NORVANE_TOLVANENV_SSE2 1
+#endif
 
 } // namespace
 
@@ -128,7 +161,35 @@ void TolvanEnv::RenderDecaySteps(float* out, const float* sustain, uint32_t step
     const float peak = mAttackPeak;
     float position = mStagePosition;
     const bool dropOver = !(decaySeconds * position / shortest < 1.0f) && increment >= 0.0f;
-    for (uint32_t i = 0; i < steps; ++i)
+    uint32_t first = 0;
+#if NORVANE_TOLVANENV_SSE2
+    if (dropOver && denominator != 0.0f)
+    {
+        // Four steps at a time; the positions still advance one addition at a time.
+        const __m128 one = _mm_set1_ps(1.0f);
+        const __m128 curves = _mm_set1_ps(curve);
+        const __m128 denominators = _mm_set1_ps(denominator);
+        const __m128 blends = _mm_set1_ps(blend);
+        const __m128 peaks = _mm_set1_ps(peak);
+        const __m128 scales = _mm_set1_ps(sustainScale);
+        for (; first + 4 <= steps; first += 4)
+        {
+            alignas(16) float positions[4];
+            for (uint32_t k = 0; k < 4; ++k)
+            {
+                positions[k] = position;
+                position += increment;
+            }
+            const __m128 p = _mm_load_ps(positions);
+            const __m128 curved = _mm_div_ps(_mm_sub_ps(FastExp4(_mm_mul_ps(curves, p)), one), denominators);
+            const __m128 level = _mm_mul_ps(_mm_loadu_ps(sustain + first), scales);
+            const __m128 rest = _mm_sub_ps(one, curved);
+            const __m128 shaped = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_setzero_ps(), rest), blends), rest);
+            _mm_storeu_ps(out + first, Clamp01x4(_mm_add_ps(_mm_mul_ps(shaped, _mm_sub_ps(peaks, level)), level)));
+        }
+    }
+#endif
+    for (uint32_t i = first; i < steps; ++i)
     {
         const float level = sustain[i] * sustainScale;
         const float curved = Shape(curve, denominator, position);

@@ -120,5 +120,56 @@ TEST_F(TolvanEnvTest, ReleaseFallsToIdle)
     EXPECT_EQ(out.back(), 0.0f);
 }
 
+// Exposes the decay's per-step value and its block renderer, which must agree bit for bit.
+class DecayProbe : public TolvanEnv
+{
+public:
+    using TolvanEnv::TolvanEnv;
+    using TolvanEnv::DecayValue;
+    using TolvanEnv::RenderDecaySteps;
+    void Place(float position, float increment)
+    {
+        mStagePosition = position;
+        mDecayIncrement = increment;
+    }
+    float Position() const { return mStagePosition; }
+};
+
+TEST(TolvanEnvDecayBlock, BlockRenderEqualsStepByStepValues)
+{
+    DecayProbe env("Env1");
+    env.Prepare(48000.0f, 64);
+    env.SetPlainValue(TolvanEnv::kDecay, 1.7f);
+    env.SetNormalizedValue(TolvanEnv::kDrift, 0.6f);
+    env.SetNormalizedValue(TolvanEnv::kDriftDispAmount, 1.0f);
+    env.SetNormalizedValue(TolvanEnv::kTolvanGateIn, 1.0f);
+    BlockDriver driver{7, 1, 64};
+    driver.Collect(env, 4); // the parameters (curve, increments, drift) are read
+
+    std::vector<float> sustain(67);
+    for (std::size_t i = 0; i < sustain.size(); ++i)
+        sustain[i] = 0.2f + 0.01f * static_cast<float>(i);
+    // From the start (inside the logistic drop), in the middle and near the end of the stage.
+    for (const float start : {0.0f, 0.3f, 0.97f})
+    {
+        const float increment = 1.0f / (1.7f * 48000.0f) * 37.0f;
+        env.Place(start, increment);
+        std::vector<float> expected(sustain.size());
+        for (std::size_t i = 0; i < sustain.size(); ++i)
+        {
+            const float v = env.DecayValue(sustain[i]);
+            expected[i] = v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
+            env.Place(env.Position() + increment, increment);
+        }
+        const float endPosition = env.Position();
+        env.Place(start, increment);
+        std::vector<float> out(sustain.size());
+        env.RenderDecaySteps(out.data(), sustain.data(), static_cast<uint32_t>(out.size()));
+        for (std::size_t i = 0; i < out.size(); ++i)
+            EXPECT_EQ(out[i], expected[i]) << "start " << start << " step " << i;
+        EXPECT_EQ(env.Position(), endPosition);
+    }
+}
+
 } // namespace
 } // namespace Norvane::Processor
