@@ -89,15 +89,19 @@ inline Vec2 ExpNonPositive(Vec2 x) noexcept
     return _mm_mul_pd(e, _mm_castsi128_pd(scale));
 }
 
-/// ln(1 + t) for t in [0, 1]: 2 atanh(s) with s = t / (2 + t) <= 1/3, series to s^33.
+/// ln(1 + t) for t in [0, 1]: 1 + t = 2^e m with m in [0.707, 1.415] (e is 0 or 1), then
+/// ln m = 2 atanh(s), s = (m - 1) / (m + 1), |s| <= 0.172, by its series to s^19.
 inline Vec2 Log1pUnit(Vec2 t) noexcept
 {
-    const Vec2 s = _mm_div_pd(t, _mm_add_pd(_mm_set1_pd(2.0), t));
+    const Vec2 y = _mm_add_pd(_mm_set1_pd(1.0), t);
+    const Vec2 halve = _mm_cmpgt_pd(y, _mm_set1_pd(1.4142135623730951));
+    const Vec2 m = _mm_or_pd(_mm_and_pd(halve, _mm_mul_pd(y, _mm_set1_pd(0.5))), _mm_andnot_pd(halve, y));
+    const Vec2 s = _mm_div_pd(_mm_sub_pd(m, _mm_set1_pd(1.0)), _mm_add_pd(m, _mm_set1_pd(1.0)));
     const Vec2 s2 = _mm_mul_pd(s, s);
-    Vec2 sum = _mm_set1_pd(1.0 / 33.0);
-    for (int k = 31; k >= 1; k -= 2)
+    Vec2 sum = _mm_set1_pd(1.0 / 19.0);
+    for (int k = 17; k >= 1; k -= 2)
         sum = _mm_add_pd(_mm_mul_pd(sum, s2), _mm_set1_pd(1.0 / k));
-    return _mm_mul_pd(_mm_mul_pd(_mm_set1_pd(2.0), s), sum);
+    return _mm_add_pd(_mm_and_pd(halve, _mm_set1_pd(0.69314718055994531)), _mm_mul_pd(_mm_mul_pd(_mm_set1_pd(2.0), s), sum));
 }
 
 inline Vec2 AbsD(Vec2 x) noexcept
