@@ -491,4 +491,35 @@ void TolvanLowShelf::Process(int lane, const float* in, float* out, uint32_t n) 
     mState2[lane] = s2;
 }
 
+void TolvanLowShelf::ProcessLanes(float* const* buffers, const bool* active, uint32_t n) noexcept
+{
+    const __m128 b0 = _mm_set1_ps(mB0);
+    const __m128 b1 = _mm_set1_ps(mB1);
+    const __m128 b2 = _mm_set1_ps(mB2);
+    const __m128 a1 = _mm_set1_ps(mA1);
+    const __m128 a2 = _mm_set1_ps(mA2);
+    const __m128 start1 = _mm_load_ps(mState1);
+    const __m128 start2 = _mm_load_ps(mState2);
+    __m128 s1 = start1;
+    __m128 s2 = start2;
+    float* const b[4] = {buffers[0], buffers[1], buffers[2], buffers[3]};
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        const __m128 x = _mm_setr_ps(b[0][i], b[1][i], b[2][i], b[3][i]);
+        const __m128 y = _mm_add_ps(_mm_mul_ps(b0, x), s1);
+        s1 = _mm_add_ps(_mm_sub_ps(_mm_mul_ps(b1, x), _mm_mul_ps(a1, y)), s2);
+        s2 = _mm_sub_ps(_mm_mul_ps(b2, x), _mm_mul_ps(a2, y));
+        alignas(16) float out[4];
+        _mm_store_ps(out, y);
+        b[0][i] = out[0];
+        b[1][i] = out[1];
+        b[2][i] = out[2];
+        b[3][i] = out[3];
+    }
+    const __m128 keep = _mm_castsi128_ps(_mm_setr_epi32(active[0] ? -1 : 0, active[1] ? -1 : 0, active[2] ? -1 : 0,
+                                                        active[3] ? -1 : 0));
+    _mm_store_ps(mState1, Select(keep, s1, start1));
+    _mm_store_ps(mState2, Select(keep, s2, start2));
+}
+
 } // namespace Norvane::Processor

@@ -165,11 +165,15 @@ struct TolvanLowShelf
     void ResetLane(int lane) noexcept;
     /// Filters n samples of lane `lane`; out may equal in.
     void Process(int lane, const float* in, float* out, uint32_t n) noexcept;
+    /// Filters n samples of the four lanes in place (buffers[l] for lane l), the four lanes as one
+    /// vector; the states of lanes whose `active` flag is false stay as they are (their buffers
+    /// are filtered all the same).
+    void ProcessLanes(float* const* buffers, const bool* active, uint32_t n) noexcept;
 
     float mB0 = 1.0f, mB1 = 0.0f, mB2 = 0.0f, mA1 = 0.0f, mA2 = 0.0f;
     float mRadiansPerHz = 0.0f;  ///< 2 pi / sample rate
-    float mState1[TolvanVCFCore::kLanes] = {};
-    float mState2[TolvanVCFCore::kLanes] = {};
+    alignas(16) float mState1[TolvanVCFCore::kLanes] = {};
+    alignas(16) float mState2[TolvanVCFCore::kLanes] = {};
 };
 
 } // namespace Norvane::Processor

@@ -434,10 +434,10 @@ void TolvanVCFVec<1>::RenderLaneControls(const ProcessContext& context, uint32_t
     mixSmoother.RenderBlock(mMixBuffer[lane], n);
 }
 
-void TolvanVCFVec<1>::RenderOutputSection(uint32_t lane, float* output, uint32_t n) noexcept
+void TolvanVCFVec<1>::RenderOutputSection(uint32_t lane, uint32_t n) noexcept
 {
+    // The shelves run on the four lanes together in Process, around this drive section.
     float* buffer = mLaneBuffer[lane];
-    mPreShelf.Process(static_cast<int>(lane), buffer, buffer, n);
     const float* drive = mDriveBuffer[lane];
     const float* makeUp = mMakeupBuffer[lane];
     // First-order antiderivative anti-aliasing of tanh: the mean of tanh over the step from the
@@ -477,8 +477,6 @@ void TolvanVCFVec<1>::RenderOutputSection(uint32_t lane, float* output, uint32_t
         }
         mDrivePrev[lane] = inputs[count];
     }
-    if (output != nullptr)
-        mPostShelf.Process(static_cast<int>(lane), buffer, output, n);
 }
 
 bool TolvanVCFVec<1>::Process(ProcessContext& context)
@@ -531,11 +529,22 @@ bool TolvanVCFVec<1>::Process(ProcessContext& context)
         }
     }
 
+    // Output section of the active lanes: -6 dB shelf, drive, +6 dB shelf (whose state only moves in
+    // lanes with an output).
+    bool active[kLaneCount] = {};
+    bool written[kLaneCount] = {};
     for (uint32_t a = 0; a < mNumActiveLanes; ++a)
     {
-        const uint32_t lane = mActiveLanes[a];
-        RenderOutputSection(lane, OutputOf(context, lane), n);
+        active[mActiveLanes[a]] = true;
+        written[mActiveLanes[a]] = OutputOf(context, mActiveLanes[a]) != nullptr;
     }
+    mPreShelf.ProcessLanes(mLaneBuffer, active, n);
+    for (uint32_t a = 0; a < mNumActiveLanes; ++a)
+        RenderOutputSection(mActiveLanes[a], n);
+    mPostShelf.ProcessLanes(mLaneBuffer, written, n);
+    for (uint32_t lane = 0; lane < kLaneCount; ++lane)
+        if (written[lane])
+            std::memcpy(OutputOf(context, lane), mLaneBuffer[lane], n * sizeof(float));
     if (anyActive)
     {
         const float* firstOutput = OutputOf(context, firstActive);

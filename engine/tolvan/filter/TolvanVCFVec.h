@@ -160,7 +160,7 @@ private:
     void FillStartValueTable();
     void LoadTables();
     void RenderLaneControls(const Norvane::dsp::ProcessContext& context, uint32_t lane);
-    void RenderOutputSection(uint32_t lane, float* output, uint32_t n) noexcept;
+    void RenderOutputSection(uint32_t lane, uint32_t n) noexcept;
     /// The start value for a cutoff k (Hz, dispersion applied) and resonance r.
     float StartValueFor(float cutoffHz, float resonance) const noexcept;
 
