@@ -1,5 +1,6 @@
 #include "engine/tolvan/oscillators/TolvanPolyBLEP.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -161,14 +162,27 @@ bool TolvanPolyBLEP::Process(ProcessContext& context)
     sawContext.mNumOutputs = 1;
     dsp::RunModule(saw, sawContext);
 
-    float* squareInputs[6] = {outputs[1], outputs[2], outputs[3], outputs[4], outputs[5], InputOrNull(context, 6)};
-    float* squareOutputs[1] = {squareBuffer};
-    ProcessContext squareContext = context;
-    squareContext.mInputs = squareInputs;
-    squareContext.mNumInputs = 6;
-    squareContext.mOutputs = squareOutputs;
-    squareContext.mNumOutputs = 1;
-    dsp::RunModule(square, squareContext);
+    // The square reaches the output only through the wave blend. While the blend stays on the saw
+    // for the whole block and the square runs free (it then keeps no state from block to block),
+    // it is not rendered: a zero square gives the same blend, (s + (0 - s) x 0) = s.
+    bool squareHeard = slaveSync;
+    for (uint32_t i = 0; i < n && !squareHeard; ++i)
+        squareHeard = waveRamp[i] != 0.0f;
+    if (squareHeard)
+    {
+        float* squareInputs[6] = {outputs[1], outputs[2], outputs[3], outputs[4], outputs[5], InputOrNull(context, 6)};
+        float* squareOutputs[1] = {squareBuffer};
+        ProcessContext squareContext = context;
+        squareContext.mInputs = squareInputs;
+        squareContext.mNumInputs = 6;
+        squareContext.mOutputs = squareOutputs;
+        squareContext.mNumOutputs = 1;
+        dsp::RunModule(square, squareContext);
+    }
+    else
+    {
+        std::fill_n(squareBuffer, n, 0.0f);
+    }
 
     float* const out = outputs[0];
     const float squareLevel = squarePolarity ? kSquareLevel : -kSquareLevel;
