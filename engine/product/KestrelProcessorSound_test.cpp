@@ -168,7 +168,7 @@ TEST_F(ProductSound, MixConstantsHold)
     const float pan = product.GetVoicePan(0);
     EXPECT_FLOAT_EQ(pan, 0.5f * 1.5707964f);
     // "Level" in dB gives 10^(dB / 20 + 0.15).
-    const float levelDb = product.GetAdditionalParam(kNumHostControlParams + kLevel).GetPlain();
+    const float levelDb = product.GetAdditionalParam(static_cast<uint32_t>(kNumHostControlParams) + static_cast<uint32_t>(kLevel)).GetPlain();
     EXPECT_NEAR(level, std::pow(10.0f, levelDb * 0.05f + 0.15f), 1e-6f);
     for (uint32_t i = 0; i < n; ++i)
     {
