@@ -38,8 +38,9 @@ Bytes PointBlock(uint32_t count, uint32_t records, size_t size)
         const float point[3] = {static_cast<float>(k) / std::max(records, 1u), 0.5f, 0.0f};
         std::memcpy(block.data() + 4 + 12 * k, point, sizeof point);
     }
-    block.resize(size, 0);
-    return block;
+    Bytes sized(size, 0);
+    std::memcpy(sized.data(), block.data(), std::min(size, block.size()));
+    return sized;
 }
 
 class ProductData : public ::testing::Test
