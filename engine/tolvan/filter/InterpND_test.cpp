@@ -181,7 +181,11 @@ TEST(LaneConstruction, ExpandsSharedAndPerLaneParameters)
     using Norvane::dsp::ModuleParam;
     std::vector<ModuleParam> shared;
     for (int i = 0; i < 12; ++i)
-        shared.push_back(ModuleParam::InitNamed("P" + std::to_string(i)));
+    {
+        std::string name = std::to_string(i);
+        name.insert(name.begin(), 'P'); // "P" + ...: g++ 12 warns falsely (-Wrestrict) on that form
+        shared.push_back(ModuleParam::InitNamed(name));
+    }
     std::vector<ModuleParam> perLane;
     perLane.emplace_back("Disp_ConfK", 1, -1.0f, 1.0f, 0.0f);
     perLane.emplace_back("Disp_ConfRes", 1, -1.0f, 1.0f, 0.0f);
