@@ -91,6 +91,7 @@ void TolvanVCFCore::SetBufferTables(const Norvane::dsp::LinInterp1D<float>& j0, 
     mJ1High = mTableJ1.IsValid() ? mTableJ1.GetAxis().Highest() : 0.0f;
     mUniformJ0.Build(mTableJ0);
     mUniformJ1.Build(mTableJ1);
+    mFollowerValid = false;
 }
 
 void TolvanVCFCore::InitCore(float sampleRate) noexcept
@@ -100,6 +101,7 @@ void TolvanVCFCore::InitCore(float sampleRate) noexcept
     mKs = 2.0f * kTimeConstant * sampleRate;
     mOnePlusKs = 1.0f + mKs;
     mC = 1.0f / mOnePlusKs;
+    mFollowerValid = false;
     for (int l = 0; l < kLanes; ++l)
     {
         mBufferScale0[l] = 31500.0f;
@@ -329,13 +331,18 @@ struct Evaluation
                       _mm_mul_ps(_mm_load_ps(core.mCoeffFW), current));
 }
 
-[[gnu::always_inline]] inline Evaluation Evaluate(const TolvanVCFCore& core, Vec x, Vec v) noexcept
+/// The second integrator's buffer output for the estimate v (J0 in volts, before the band clamp).
+[[gnu::always_inline]] inline Vec FollowerOf(const TolvanVCFCore& core, Vec v) noexcept
+{
+    return _mm_mul_ps(_mm_load_ps(core.mBufferScale0),
+                      LookupV(core.mUniformJ0, core.mTableJ0, ClampV(v, Splat(core.mJ0Low), Splat(core.mJ0High))));
+}
+
+/// The evaluation at v whose buffer output follower2 = FollowerOf(core, v) is already known.
+[[gnu::always_inline]] inline Evaluation Evaluate(const TolvanVCFCore& core, Vec x, Vec v, Vec follower2) noexcept
 {
     Evaluation out;
     const Vec scale = Splat(kTransconductorScale);
-    const Vec follower2 =
-        _mm_mul_ps(_mm_load_ps(core.mBufferScale0),
-                   LookupV(core.mUniformJ0, core.mTableJ0, ClampV(v, Splat(core.mJ0Low), Splat(core.mJ0High))));
     out.mBandNode = ClampV(follower2, Splat(-kBandLimit), Splat(kBandLimit));
     const Vec feedback = FeedbackOf(core, out.mBandNode, out.mFeedbackCurrent);
     const Vec g = _mm_load_ps(core.mGain);
@@ -354,6 +361,11 @@ struct Evaluation
     out.mIntegrator2Next = _mm_add_ps(y2, p2); // the rail is applied only to the kept evaluation
     out.mResidual = _mm_sub_ps(y2, v);
     return out;
+}
+
+[[gnu::always_inline]] inline Evaluation Evaluate(const TolvanVCFCore& core, Vec x, Vec v) noexcept
+{
+    return Evaluate(core, x, v, FollowerOf(core, v));
 }
 
 } // namespace
@@ -410,9 +422,19 @@ void TolvanVCFCore::StepV(__m128 x) noexcept
 {
     const Vec x1 = _mm_load_ps(mIntegrator2);
     const Vec x0 = _mm_load_ps(mIntegrator2Prev);
+    // x0 is normally the previous sample's x1, whose buffer output is remembered; it is looked up
+    // again when any lane's x0 differs from the remembered estimate (a reset or a direct write).
+    const Vec follower1 = FollowerOf(*this, x1);
+    const Vec cachedEstimate = _mm_load_ps(mFollowerEstimate);
+    const bool cached = mFollowerValid &&
+        _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_castps_si128(x0), _mm_castps_si128(cachedEstimate)))) == 0xF;
+    const Vec follower0 = cached ? _mm_load_ps(mFollowerValue) : FollowerOf(*this, x0);
+    _mm_store_ps(mFollowerEstimate, x1);
+    _mm_store_ps(mFollowerValue, follower1);
+    mFollowerValid = true;
     // The two evaluations are independent; the one at x0 is the stored one unless a step follows.
-    const Evaluation e1 = Evaluate(*this, x, x1);
-    Evaluation kept = Evaluate(*this, x, x0);
+    const Evaluation e1 = Evaluate(*this, x, x1, follower1);
+    Evaluation kept = Evaluate(*this, x, x0, follower0);
     mResidualEvaluations += 2;
     const Vec f1 = e1.mResidual;
     const Vec f0 = kept.mResidual;

@@ -98,6 +98,13 @@ public:
     alignas(16) float mFeedbackState[kLanes] = {};    ///< S
     alignas(16) float mFeedbackCurrent[kLanes] = {};  ///< W
     alignas(16) float mRailOffset[kLanes] = {};       ///< written by the filter from the dispersion
+    /// The last step's x1 per lane and its J0 buffer output in volts: the next step's x0 is
+    /// normally that x1, so its lookup is taken from here when all four bit patterns match.
+    /// Valid only after a step with the current tables and scales (SetBufferTables and InitCore
+    /// clear it).
+    alignas(16) float mFollowerEstimate[kLanes] = {};
+    alignas(16) float mFollowerValue[kLanes] = {};
+    bool mFollowerValid = false;
 
     // ---- sample-rate constants (InitCore) ----
     float mSampleRate = 0.0f;
