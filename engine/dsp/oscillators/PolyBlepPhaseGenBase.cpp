@@ -102,6 +102,100 @@ void PolyBlepPhaseGenBase<NumLanes>::ProcessConstantIncrement(float* outPhase, u
 }
 
 template <int NumLanes>
+void PolyBlepPhaseGenBase<NumLanes>::ProcessFreeRunning(ProcessContext& context, const float* frequencyIn) noexcept
+{
+    // Same arithmetic as the general loop below, split into passes: the increments first, then the
+    // phase (the only serial dependency: while the sum stays inside (0, 1) the fold is the sum
+    // itself, so the chain is one addition per sample), then the discontinuity channels.
+    const uint32_t n = context.mNumSamples;
+    float* const outPhase = context.mOutputs[0];
+    float* const outIncrement = context.mOutputs[1];
+    float* const outReset = context.mOutputs[2];
+    float* const outTimeToNext = context.mOutputs[3];
+    float* const outTimeSince = context.mOutputs[4];
+
+    if (frequencyIn != nullptr)
+    {
+        const float scale = invSampleRate;
+        const float base = baseIncrement;
+        for (uint32_t i = 0; i < n; ++i)
+            outIncrement[i] = frequencyIn[i] * scale + base;
+    }
+    else
+    {
+        std::fill_n(outIncrement, n, baseIncrement);
+    }
+
+    float phi = phase;
+    if (!hsMaster)
+    {
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            float next = phi + outIncrement[i];
+            if (!(next > 0.0f && next < 1.0f)) [[unlikely]]
+                next = WrapPhase(next);
+            phi = next;
+            outPhase[i] = phi;
+        }
+        phase = phi;
+        std::fill_n(outReset, n, 0.0f);
+        std::fill_n(outTimeToNext, n, kNoDiscontinuity);
+        std::fill_n(outTimeSince, n, kNoDiscontinuity);
+        return;
+    }
+
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        const float unwrapped = phi + outIncrement[i];
+        float next = unwrapped;
+        float reset = 0.0f;
+        if (!(next > 0.0f && next < 1.0f)) [[unlikely]]
+        {
+            next = WrapPhase(unwrapped);
+            reset = unwrapped != next ? 1.0f : 0.0f;
+        }
+        phi = next;
+        outPhase[i] = phi;
+        outReset[i] = reset;
+    }
+    phase = phi;
+
+    const float periodSamples = period;
+    const bool fixedRate = !fmOn;
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        const float delta = outIncrement[i];
+        const float p = outPhase[i];
+        float timeToNext;
+        float timeSince;
+        if (delta == 0.0f)
+        {
+            outReset[i] = 0.0f;
+            timeToNext = kNoDiscontinuity;
+            timeSince = kNoDiscontinuity;
+        }
+        else if (fixedRate)
+        {
+            timeToNext = (delta > 0.0f ? 1.0f - p : p) * periodSamples;
+            timeSince = (delta > 0.0f ? p : 1.0f - p) * periodSamples;
+        }
+        else if (delta > 0.0f)
+        {
+            timeToNext = (1.0f - p) / delta;
+            timeSince = p / delta;
+        }
+        else
+        {
+            const float speed = -delta;
+            timeToNext = p / speed;
+            timeSince = (1.0f - p) / speed;
+        }
+        outTimeToNext[i] = timeToNext;
+        outTimeSince[i] = timeSince;
+    }
+}
+
+template <int NumLanes>
 bool PolyBlepPhaseGenBase<NumLanes>::Process(ProcessContext& context)
 {
     const uint32_t n = context.mNumSamples;
@@ -135,6 +229,12 @@ bool PolyBlepPhaseGenBase<NumLanes>::Process(ProcessContext& context)
         std::fill_n(outReset, n, 0.0f);
         std::fill_n(outTimeToNext, n, kNoDiscontinuity);
         std::fill_n(outTimeSince, n, kNoDiscontinuity);
+        return true;
+    }
+
+    if (!hsSlave)
+    {
+        ProcessFreeRunning(context, frequencyIn);
         return true;
     }
 

@@ -53,6 +53,7 @@ public:
 
 private:
     void ProcessConstantIncrement(float* outPhase, uint32_t n) noexcept;
+    void ProcessFreeRunning(ProcessContext& context, const float* frequencyIn) noexcept;
 
     float sampleRate = 0.0f;
     float invSampleRate = 0.0f;

@@ -109,6 +109,65 @@ TEST_F(PhaseGenTest, FourLanePathFollowsTheSampleBySamplePath)
     }
 }
 
+// A slave whose master never wraps (no sync flag, no discontinuity known) takes the general
+// per-sample loop and must give exactly what the free-running passes give, bundle channel by channel.
+TEST_F(PhaseGenTest, FreeRunningPassesMatchTheGeneralLoopBitForBit)
+{
+    struct Case
+    {
+        bool master;
+        bool fm;
+        float baseHz;
+    };
+    const Case cases[] = {{false, true, 0.0f}, {true, true, 0.0f}, {true, true, 300.0f},
+                          {true, false, 2345.6f}, {true, false, -880.0f}, {false, false, 0.0f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "master " << c.master << " fm " << c.fm << " base " << c.baseHz);
+        PhaseGen gen("PolyBlepPhaseGen");
+        PhaseGen reference("PolyBlepPhaseGen");
+        ModuleRunner genRunner(PhaseGen::kNumInputs, PhaseGen::kNumOutputs, kBlock);
+        ModuleRunner referenceRunner(PhaseGen::kNumInputs, PhaseGen::kNumOutputs, kBlock);
+        for (ModuleRunner* runner : {&genRunner, &referenceRunner})
+        {
+            runner->Connect(0, mSync.data());
+            runner->Connect(1, mMasterNext.data());
+            runner->Connect(2, mMasterSince.data());
+            runner->Connect(3, mFrequency.data());
+        }
+        for (PhaseGen* g : {&gen, &reference})
+        {
+            g->Prepare(kRate, kBlock);
+            g->SetNormalizedValue(PhaseGen::kOn, 1.0f);
+            g->SetNormalizedValue(PhaseGen::kFMOn, c.fm ? 1.0f : 0.0f);
+            g->SetNormalizedValue(PhaseGen::kHSMaster, c.master ? 1.0f : 0.0f);
+            g->SetPlainValue(PhaseGen::kFrequency, c.baseHz);
+        }
+        reference.SetNormalizedValue(PhaseGen::kHSSlave, 1.0f);
+        for (uint32_t k = 0; k < kBlock; ++k)
+        {
+            mSync[k] = 0.0f;
+            mMasterNext[k] = kNoDiscontinuity;
+            mMasterSince[k] = kNoDiscontinuity;
+        }
+        for (int block = 0; block < 400; ++block)
+        {
+            // A sweep through both directions, zero, and increments near a whole cycle per sample.
+            for (uint32_t k = 0; k < kBlock; ++k)
+            {
+                const int n = block * static_cast<int>(kBlock) + static_cast<int>(k);
+                mFrequency[k] = (n % 97 == 0) ? -c.baseHz : 47000.0f * std::sin(0.0021f * static_cast<float>(n));
+            }
+            genRunner.Run(gen);
+            referenceRunner.Run(reference);
+            for (uint32_t channel = 0; channel < PhaseGen::kNumOutputs; ++channel)
+                for (uint32_t k = 0; k < kBlock; ++k)
+                    ASSERT_EQ(genRunner.Output(channel)[k], referenceRunner.Output(channel)[k])
+                        << "block " << block << " channel " << channel << " sample " << k;
+        }
+    }
+}
+
 TEST_F(PhaseGenTest, ZeroFrequencyHoldsThePhaseAndFlagsNothing)
 {
     SetFrequency(1000.0f);
