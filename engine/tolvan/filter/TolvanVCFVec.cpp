@@ -64,29 +64,45 @@ inline float DbToDrive(float db) noexcept
 }
 
 // Double-precision e^x (x <= 0), ln cosh and tanh without library calls, two values at a time
-// (SSE2), for the drive section. e^x: x = k ln 2 + r with |r| <= ln 2 / 2 (ln 2 in two parts), e^r
-// by its Taylor series to r^12 (relative error below 2e-16), 2^k from the exponent bits; x is held
-// above -700.
+// (SSE2), for the drive section. e^x: x = (n / 64) ln 2 + r with |r| <= ln 2 / 128 (ln 2 / 64 in two
+// parts), n = 64 k + j; e^x = 2^k 2^(j/64) e^r with 2^(j/64) from a table and e^r by its Taylor
+// series to r^5 (relative error below 1e-16 besides the table's rounding); 2^k from the exponent
+// bits; x is held above -700.
 using Vec2 = __m128d;
+
+struct Exp2Fractions
+{
+    alignas(16) double mValues[64];
+    Exp2Fractions() noexcept
+    {
+        for (int j = 0; j < 64; ++j)
+            mValues[j] = std::exp2(static_cast<double>(j) / 64.0);
+    }
+};
+const Exp2Fractions kExp2Fractions;
 
 inline Vec2 ExpNonPositive(Vec2 x) noexcept
 {
     const Vec2 roundShift = _mm_set1_pd(6755399441055744.0); // 1.5 x 2^52: adding it rounds to an integer
     const Vec2 clipped = _mm_max_pd(x, _mm_set1_pd(-700.0));
-    const Vec2 shifted = _mm_add_pd(_mm_mul_pd(clipped, _mm_set1_pd(1.4426950408889634)), roundShift);
-    const Vec2 k = _mm_sub_pd(shifted, roundShift);
-    const Vec2 r = _mm_sub_pd(_mm_sub_pd(clipped, _mm_mul_pd(k, _mm_set1_pd(0.693147180369123816490))),
-                              _mm_mul_pd(k, _mm_set1_pd(1.90821492927058770002e-10)));
-    constexpr double kInverseFactorials[13] = {1.0 / 479001600.0, 1.0 / 39916800.0, 1.0 / 3628800.0, 1.0 / 362880.0,
-                                               1.0 / 40320.0,     1.0 / 5040.0,     1.0 / 720.0,     1.0 / 120.0,
-                                               1.0 / 24.0,        1.0 / 6.0,        0.5,             1.0,
-                                               1.0};
-    Vec2 e = _mm_set1_pd(kInverseFactorials[0]);
-    for (int i = 1; i < 13; ++i)
-        e = _mm_add_pd(_mm_mul_pd(e, r), _mm_set1_pd(kInverseFactorials[i]));
-    const __m128i exponent = _mm_sub_epi64(_mm_castpd_si128(shifted), _mm_castpd_si128(roundShift));
-    const __m128i scale = _mm_slli_epi64(_mm_add_epi64(exponent, _mm_set1_epi64x(1023)), 52);
-    return _mm_mul_pd(e, _mm_castsi128_pd(scale));
+    const Vec2 shifted = _mm_add_pd(_mm_mul_pd(clipped, _mm_set1_pd(92.332482616893656)), roundShift); // 64 / ln 2
+    const Vec2 n = _mm_sub_pd(shifted, roundShift);
+    const Vec2 r = _mm_sub_pd(_mm_sub_pd(clipped, _mm_mul_pd(n, _mm_set1_pd(0.010830424693267559633))),
+                              _mm_mul_pd(n, _mm_set1_pd(2.98158582698529328128e-12)));
+    Vec2 e = _mm_set1_pd(1.0 / 120.0);
+    e = _mm_add_pd(_mm_mul_pd(e, r), _mm_set1_pd(1.0 / 24.0));
+    e = _mm_add_pd(_mm_mul_pd(e, r), _mm_set1_pd(1.0 / 6.0));
+    e = _mm_add_pd(_mm_mul_pd(e, r), _mm_set1_pd(0.5));
+    e = _mm_add_pd(_mm_mul_pd(e, r), _mm_set1_pd(1.0));
+    e = _mm_add_pd(_mm_mul_pd(e, r), _mm_set1_pd(1.0));
+    const __m128i whole = _mm_sub_epi64(_mm_castpd_si128(shifted), _mm_castpd_si128(roundShift));
+    const __m128i fraction = _mm_and_si128(whole, _mm_set1_epi64x(63));
+    const Vec2 table = _mm_setr_pd(kExp2Fractions.mValues[_mm_cvtsi128_si32(fraction)],
+                                   kExp2Fractions.mValues[_mm_cvtsi128_si32(_mm_unpackhi_epi64(fraction, fraction))]);
+    // (n - j) is 64 k, so shifting it by 46 places k at the exponent.
+    const __m128i scale =
+        _mm_add_epi64(_mm_slli_epi64(_mm_sub_epi64(whole, fraction), 46), _mm_set1_epi64x(int64_t{1023} << 52));
+    return _mm_mul_pd(_mm_mul_pd(e, table), _mm_castsi128_pd(scale));
 }
 
 /// ln(1 + t) for t in [0, 1]: 1 + t = 2^e m with m in [0.707, 1.415] (e is 0 or 1), then
