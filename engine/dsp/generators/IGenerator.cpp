@@ -398,7 +398,13 @@ bool IGenerator::Process(ProcessContext& context)
                 if (cycleCounter > 0.0f)
                     oneShotDone = true;
             }
-            freePhase = Frac(freePhase + 1.0 + rateIncrement);
+            // Between 1 and 2 the truncation is 1: the fold is one subtraction and the phase's
+            // chain from step to step stays short; the exact Frac covers everything else.
+            const double advanced = freePhase + 1.0 + rateIncrement;
+            if (advanced >= 1.0 && advanced < 2.0) [[likely]]
+                freePhase = advanced - 1.0;
+            else
+                freePhase = Frac(advanced);
             phases[i] = ClampPhase(freePhase);
             cycles[i] = cycleCounter;
             previousRate = rates[i];
