@@ -4,6 +4,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Norvane::dsp {
 
 namespace {
@@ -57,24 +61,48 @@ bool PolyBlepPostFilter::Process(ProcessContext& context)
             std::copy_n(in, n, out);
         return true;
     }
-    uint32_t index = writeIndex;
-    for (uint32_t i = 0; i < n; ++i)
+    // The history and a chunk of input are laid out in one line, oldest first, so every tap is a
+    // plain load (four outputs at a time with SSE2) instead of a ring-buffer store and reload per
+    // sample. Each output is the same expression, in the same order, as the per-sample form.
+    constexpr uint32_t kChunk = 64;
+    float line[8 + kChunk];
+    for (uint32_t j = 0; j < 8; ++j)
+        line[j] = ring[(writeIndex + j) & 7];
+    for (uint32_t done = 0; done < n;)
     {
-        // ring[(index + 8 - k) & 7] is the input k samples ago.
-        const float x0 = in[i];
-        const float x1 = ring[(index + 7) & 7];
-        const float x2 = ring[(index + 6) & 7];
-        const float x3 = ring[(index + 5) & 7];
-        const float x4 = ring[(index + 4) & 7];
-        const float x5 = ring[(index + 3) & 7];
-        const float x6 = ring[(index + 2) & 7];
-        const float x7 = ring[(index + 1) & 7];
-        const float x8 = ring[index];
-        out[i] = kTap0 * (x0 + x8) + kTap1 * (x1 + x7) + kTap2 * (x2 + x6) + kTap3 * (x3 + x5) + kTap4 * x4;
-        ring[index] = x0;
-        index = (index + 1) & 7;
+        const uint32_t count = std::min(kChunk, n - done);
+        // Copied before any output is written, so the filter may run in place.
+        std::copy_n(in + done, count, line + 8);
+        float* const o = out + done;
+        uint32_t i = 0;
+#if defined(__SSE2__)
+        const __m128 tap0 = _mm_set1_ps(kTap0);
+        const __m128 tap1 = _mm_set1_ps(kTap1);
+        const __m128 tap2 = _mm_set1_ps(kTap2);
+        const __m128 tap3 = _mm_set1_ps(kTap3);
+        const __m128 tap4 = _mm_set1_ps(kTap4);
+        for (; i + 4 <= count; i += 4)
+        {
+            const float* const x = line + i;  // x[8 - k] is the input k samples before output i
+            const __m128 sum0 = _mm_mul_ps(tap0, _mm_add_ps(_mm_loadu_ps(x + 8), _mm_loadu_ps(x)));
+            const __m128 sum1 = _mm_mul_ps(tap1, _mm_add_ps(_mm_loadu_ps(x + 7), _mm_loadu_ps(x + 1)));
+            const __m128 sum2 = _mm_mul_ps(tap2, _mm_add_ps(_mm_loadu_ps(x + 6), _mm_loadu_ps(x + 2)));
+            const __m128 sum3 = _mm_mul_ps(tap3, _mm_add_ps(_mm_loadu_ps(x + 5), _mm_loadu_ps(x + 3)));
+            const __m128 sum4 = _mm_mul_ps(tap4, _mm_loadu_ps(x + 4));
+            _mm_storeu_ps(o + i, _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_add_ps(sum0, sum1), sum2), sum3), sum4));
+        }
+#endif
+        for (; i < count; ++i)
+        {
+            const float* const x = line + i;
+            o[i] = kTap0 * (x[8] + x[0]) + kTap1 * (x[7] + x[1]) + kTap2 * (x[6] + x[2]) + kTap3 * (x[5] + x[3]) +
+                   kTap4 * x[4];
+        }
+        std::copy_n(line + count, 8, line);
+        done += count;
     }
-    writeIndex = index;
+    std::copy_n(line, 8, ring.begin());
+    writeIndex = 0;
     return true;
 }
 
