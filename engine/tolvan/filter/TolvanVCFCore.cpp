@@ -28,11 +28,6 @@ constexpr float kHighNodeInput = 0.454545468f;   // 5 / 11
 constexpr float kBandLimit = 15.0f;
 constexpr float kLog2E = 1.44269502f;
 
-inline float Clamp(float x, float low, float high) noexcept
-{
-    return x < low ? low : (x > high ? high : x);
-}
-
 } // namespace
 
 bool TolvanVCFCore::UniformTable::Build(const Norvane::dsp::LinInterp1D<float>& table)
@@ -466,7 +461,7 @@ float MakeUpGain(float drive) noexcept
 {
     const float d = 20.0f * std::log10(drive);
     const float q = (((-1.5121063e-5f * d - 6.6147064e-4f) * d + 0.012195489f) * d - 0.11237472f) * d + 10.071454f;
-    return std::exp(Clamp(q * 0.115129255f, -88.37626f, 88.37626f));
+    return std::exp(std::clamp(q * 0.115129255f, -88.37626f, 88.37626f));
 }
 
 void TolvanLowShelf::SetUp(float sampleRate, float frequencyHz, float gainDb) noexcept

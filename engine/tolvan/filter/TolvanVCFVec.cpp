@@ -5,6 +5,7 @@
 #include "engine/dsp/oscillators/XorshiftRandom.h"
 #include "engine/dsp/FastMath.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -52,11 +53,6 @@ constexpr float kStartValues[25] = {
     2.716117f, 1.8191f,    1.42608f,  1.08505f, 0.69636f,  //
     2.71584f,  1.8885f,    1.443164f, 1.10841f, 0.7434f,   //
 };
-
-inline float Clamp(float x, float low, float high) noexcept
-{
-    return x < low ? low : (x > high ? high : x);
-}
 
 inline float DbToDrive(float db) noexcept
 {
@@ -283,16 +279,16 @@ float TolvanVCFVec<1>::StartValueFor(float cutoffHz, float resonance) const noex
 {
     // Dispersion can carry both inputs outside the table's axes.
     const float kn = mParams[kCutoff].mRange.MapInverse(cutoffHz);
-    return mStartValueTable.Interpolate(Clamp(kn, 0.0f, 1.0f), Clamp(resonance, 0.0f, 1.0f));
+    return mStartValueTable.Interpolate(std::clamp(kn, 0.0f, 1.0f), std::clamp(resonance, 0.0f, 1.0f));
 }
 
 float TolvanVCFVec<1>::LaneStartValue(float kMod, float resMod, uint32_t lane) noexcept
 {
     ModuleParam& cutoff = mParams[kCutoff];
     ModuleParam& resonance = mParams[kResonance];
-    const float k = cutoff.NormalizedToPlain(Clamp(cutoff.GetNormalized() + kMod, 0.0f, 1.0f)) * mCutoffDispersion[lane];
+    const float k = cutoff.NormalizedToPlain(std::clamp(cutoff.GetNormalized() + kMod, 0.0f, 1.0f)) * mCutoffDispersion[lane];
     const float r =
-        resonance.NormalizedToPlain(Clamp(resonance.GetNormalized() + resMod, 0.0f, 1.0f)) * mResonanceDispersion[lane];
+        resonance.NormalizedToPlain(std::clamp(resonance.GetNormalized() + resMod, 0.0f, 1.0f)) * mResonanceDispersion[lane];
     return StartValueFor(k, r);
 }
 
@@ -324,7 +320,7 @@ bool TolvanVCFVec<1>::UpdateParameters(ProcessContext& context)
                 1.0f + 0.5f * GetPlainValue(kDispResonanceAmount) * GetPlainValue(kDispConfResonance0 + lane);
     if (anyLaneChanged(kDispConfDrive0) || IsParamChanged(kDispDriveAmount) || IsParamChanged(kDispDriveTrim))
         for (uint32_t lane = 0; lane < kLaneCount; ++lane)
-            mRailOffset[lane] = Clamp(5.0f * GetPlainValue(kDispDriveAmount) * GetPlainValue(kDispConfDrive0 + lane) -
+            mRailOffset[lane] = std::clamp(5.0f * GetPlainValue(kDispDriveAmount) * GetPlainValue(kDispConfDrive0 + lane) -
                                           GetPlainValue(kDispDriveTrim),
                                       -5.0f, 5.0f);
 
@@ -401,11 +397,11 @@ void TolvanVCFVec<1>::RenderLaneControls(const ProcessContext& context, uint32_t
 
     const float keyboardAmount = mParams[kKeyboardAmount].GetModulatedValue(context, kKeyboardAmountModInput + lane);
     const float key = HasInput(context, kKeyTrackInput + lane)
-                          ? Clamp(context.mInputs[kKeyTrackInput + lane][0], -1.0f, 1.0f)
+                          ? std::clamp(context.mInputs[kKeyTrackInput + lane][0], -1.0f, 1.0f)
                           : 0.0f;
     const float keyFactor = std::exp2(5.0f * key * keyboardAmount);
 
-    const float fc0 = Clamp(mParams[kCutoff].GetModulatedValue(context, kCutoffModInput + lane) * keyFactor *
+    const float fc0 = std::clamp(mParams[kCutoff].GetModulatedValue(context, kCutoffModInput + lane) * keyFactor *
                                 mCutoffDispersion[lane],
                             kMinCutoff, kMaxCutoff);
     const float v = kCutoffToV * dsp::FastLog2(fc0 / kCutoffCentre);
@@ -419,14 +415,14 @@ void TolvanVCFVec<1>::RenderLaneControls(const ProcessContext& context, uint32_t
         const float depth = mModDepth[lane];
         for (uint32_t i = 0; i < n; ++i)
         {
-            const float fc = Clamp(kCutoffCentre * dsp::FastPow2((depth * modulation[i] - v) * 1.44269502f / kModExponentScale),
+            const float fc = std::clamp(kCutoffCentre * dsp::FastPow2((depth * modulation[i] - v) * 1.44269502f / kModExponentScale),
                                    kMinCutoff, kMaxCutoff);
             cutoff[i] = fc * kCutoffToGain / fs;
         }
     }
     else
     {
-        const float fc = Clamp(kCutoffCentre * dsp::FastExp(kVToExponent * v), kMinCutoff, kMaxCutoff);
+        const float fc = std::clamp(kCutoffCentre * dsp::FastExp(kVToExponent * v), kMinCutoff, kMaxCutoff);
         const float g = fc * kCutoffToGain / fs;
         for (uint32_t i = 0; i < n; ++i)
             cutoff[i] = g;
