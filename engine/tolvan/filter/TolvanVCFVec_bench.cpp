@@ -69,3 +69,56 @@ void BM_TolvanVCFVecBlockEnvelopeModulated(benchmark::State& state)
 
 BENCHMARK(BM_TolvanVCFVecBlock);
 BENCHMARK(BM_TolvanVCFVecBlockEnvelopeModulated);
+
+namespace {
+
+/// The solver alone on two four-lane cores for one block, one core after the other (range 0) or
+/// the two stepped sample by sample in turn (range 1).
+void BM_TolvanVCFCorePair(benchmark::State& state)
+{
+    const std::string source = __FILE__;
+    const std::string engineFolder = source.substr(0, source.rfind("/tolvan/filter/"));
+    CSingleton<Norvane::Resources>::GetInstance()->SetResourcesFolder(engineFolder + "/resources/");
+    Vcf a("Filter");
+    Vcf b("Filter");
+    a.Prepare(kFs, kBlock);
+    b.Prepare(kFs, kBlock);
+    const float resonance[4] = {0.7f, 0.7f, 0.7f, 0.7f};
+    for (Vcf* f : {&a, &b})
+    {
+        f->UpdateBlockCoefficients(resonance);
+        for (float& g : f->mGain)
+            g = 0.05f;
+    }
+    float input[4][kBlock];
+    for (uint32_t lane = 0; lane < 4; ++lane)
+        for (uint32_t i = 0; i < kBlock; ++i)
+            input[lane][i] = 2.0f * std::fmod(static_cast<float>(i) * (0.01f + 0.003f * lane), 1.0f) - 1.0f;
+    const bool interleaved = state.range(0) != 0;
+    for (auto _ : state)
+    {
+        if (interleaved)
+        {
+            for (uint32_t i = 0; i < kBlock; ++i)
+            {
+                const __m128 x = _mm_setr_ps(input[0][i], input[1][i], input[2][i], input[3][i]);
+                a.StepV(x);
+                b.StepV(x);
+            }
+        }
+        else
+        {
+            for (Vcf* f : {&a, &b})
+                for (uint32_t i = 0; i < kBlock; ++i)
+                    f->StepV(_mm_setr_ps(input[0][i], input[1][i], input[2][i], input[3][i]));
+        }
+        benchmark::DoNotOptimize(a.mLowNode[0] + b.mLowNode[0]);
+    }
+    state.counters["ns_per_sample_voice"] =
+        benchmark::Counter(static_cast<double>(kBlock) * 8.0 * 1e-9,
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+} // namespace
+
+BENCHMARK(BM_TolvanVCFCorePair)->Arg(0)->Arg(1);
