@@ -137,10 +137,9 @@ void KestrelProcessor::InitProduct(float sampleRate, int blockSize)
     voices.SetProcessHook(Voices::kVco, [this](dsp::Module&, dsp::ProcessContext& context) {
         const bool result =
             GetVoicesModule().GetVco().ProcessVoices(context, std::span<const uint32_t>(GetActiveVoices()));
-        if (context.mOutputs != nullptr)
-            for (const uint32_t v : GetActiveVoices())
-                if (v < context.mNumOutputs && context.mOutputs[v] != nullptr)
-                    mOscHighPass.Run(context.mOutputs[v], context.mNumSamples, mOscHighPassState[v]);
+        if (context.mOutputs != nullptr && context.mNumOutputs >= kNumVoices)
+            RunHighPassOnActiveVoices(mOscHighPass, context.mOutputs, mOscHighPassState.data(), nullptr,
+                                      context.mNumSamples);
         return result;
     });
     voices.SetProcessHook(Voices::kFilter, [this](dsp::Module&, dsp::ProcessContext& context) {

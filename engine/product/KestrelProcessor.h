@@ -221,6 +221,10 @@ private:
     void UpdateExpression() noexcept;
     void RenderVoices(dsp::ProcessContext& context, uint32_t n) noexcept;
     void MixVoices(uint32_t n) noexcept;
+    /// The high-pass hp on the active voices' buffers audio[v] with the states states1[v] (and
+    /// states2[v] in series when states2 is not null), four voices at a time.
+    void RunHighPassOnActiveVoices(const OnePoleHighPass& hp, float* const* audio, float* states1, float* states2,
+                                   uint32_t n) noexcept;
     void CountHeldNotes(const dsp::EventList* events) noexcept;
     void ResyncEffects(bool firstNote) noexcept;
     void RunEffects(dsp::ProcessContext& context, uint32_t n) noexcept;

@@ -300,15 +300,33 @@ void KestrelProcessor::RenderVoices(dsp::ProcessContext& context, uint32_t n) no
     dsp::RunModule(GetVoicesModule(), voicesContext);
 }
 
+void KestrelProcessor::RunHighPassOnActiveVoices(const OnePoleHighPass& hp, float* const* audio, float* states1,
+                                                 float* states2, uint32_t n) noexcept
+{
+    float* buffers[kNumVoices];
+    float* first[kNumVoices];
+    float* second[kNumVoices];
+    uint32_t count = 0;
+    for (const uint32_t v : GetActiveVoices())
+    {
+        if (v >= kNumVoices || audio[v] == nullptr)
+            continue;
+        buffers[count] = audio[v];
+        first[count] = &states1[v];
+        second[count] = states2 != nullptr ? &states2[v] : nullptr;
+        ++count;
+    }
+    hp.RunBuffers(buffers, first, states2 != nullptr ? second : nullptr, count, n);
+}
+
 void KestrelProcessor::MixVoices(uint32_t n) noexcept
 {
     std::fill_n(mBusLeft, n, 0.0f);
     std::fill_n(mBusRight, n, 0.0f);
+    RunHighPassOnActiveVoices(mOutHighPass, mVoiceAudio, mOutHighPassState1.data(), mOutHighPassState2.data(), n);
     for (const uint32_t v : GetActiveVoices())
     {
         float* audio = mVoiceAudio[v];
-        mOutHighPass.Run(audio, n, mOutHighPassState1[v]);
-        mOutHighPass.Run(audio, n, mOutHighPassState2[v]);
         ApplyVoiceVca(mVoiceEnvelope[v], mVoiceGain[v], audio, n);
 
         dsp::SmootherLPF& pan = mPanSmoothers[v];

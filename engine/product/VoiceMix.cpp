@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <emmintrin.h>
+
 namespace Norvane::Processor {
 
 OnePoleHighPass OnePoleHighPass::FromAngle(float omegaOverFs) noexcept
@@ -36,6 +38,74 @@ void OnePoleHighPass::Run(float* samples, uint32_t n, float& state) const noexce
         samples[i] = y;
     }
     state = s;
+}
+
+void OnePoleHighPass::RunBuffers(float* const* buffers, float* const* states1, float* const* states2,
+                                 uint32_t count, uint32_t n) const noexcept
+{
+    const bool twice = states2 != nullptr;
+    uint32_t k = 0;
+    const uint32_t whole = n & ~3u;
+    for (; k + 4 <= count; k += 4)
+    {
+        float* const* b = buffers + k;
+        __m128 s1 = _mm_setr_ps(*states1[k], *states1[k + 1], *states1[k + 2], *states1[k + 3]);
+        __m128 s2 = twice ? _mm_setr_ps(*states2[k], *states2[k + 1], *states2[k + 2], *states2[k + 3])
+                          : _mm_setzero_ps();
+        const __m128 b0 = _mm_set1_ps(mB0);
+        const __m128 b1 = _mm_set1_ps(mB1);
+        const __m128 a1 = _mm_set1_ps(mA1);
+        // Four samples of the four buffers per pass, transposed so that each vector is one sample
+        // of every buffer; the per-lane operations are Run's.
+        for (uint32_t i = 0; i < whole; i += 4)
+        {
+            __m128 x0 = _mm_loadu_ps(b[0] + i);
+            __m128 x1 = _mm_loadu_ps(b[1] + i);
+            __m128 x2 = _mm_loadu_ps(b[2] + i);
+            __m128 x3 = _mm_loadu_ps(b[3] + i);
+            _MM_TRANSPOSE4_PS(x0, x1, x2, x3);
+            __m128* xs[4] = {&x0, &x1, &x2, &x3};
+            for (__m128* x : xs)
+            {
+                __m128 y = _mm_add_ps(_mm_mul_ps(b0, *x), s1);
+                s1 = _mm_sub_ps(_mm_mul_ps(b1, *x), _mm_mul_ps(a1, y));
+                if (twice)
+                {
+                    const __m128 z = _mm_add_ps(_mm_mul_ps(b0, y), s2);
+                    s2 = _mm_sub_ps(_mm_mul_ps(b1, y), _mm_mul_ps(a1, z));
+                    y = z;
+                }
+                *x = y;
+            }
+            _MM_TRANSPOSE4_PS(x0, x1, x2, x3);
+            _mm_storeu_ps(b[0] + i, x0);
+            _mm_storeu_ps(b[1] + i, x1);
+            _mm_storeu_ps(b[2] + i, x2);
+            _mm_storeu_ps(b[3] + i, x3);
+        }
+        alignas(16) float lanes1[4];
+        alignas(16) float lanes2[4];
+        _mm_store_ps(lanes1, s1);
+        _mm_store_ps(lanes2, s2);
+        for (uint32_t l = 0; l < 4; ++l)
+        {
+            *states1[k + l] = lanes1[l];
+            if (twice)
+                *states2[k + l] = lanes2[l];
+            if (whole < n)
+            {
+                Run(b[l] + whole, n - whole, *states1[k + l]);
+                if (twice)
+                    Run(b[l] + whole, n - whole, *states2[k + l]);
+            }
+        }
+    }
+    for (; k < count; ++k)
+    {
+        Run(buffers[k], n, *states1[k]);
+        if (twice)
+            Run(buffers[k], n, *states2[k]);
+    }
 }
 
 void ApplyVoiceVca(const float* envelope, float* gains, float* audio, uint32_t n) noexcept

@@ -27,6 +27,12 @@ struct OnePoleHighPass
 
     /// Filters n samples in place with the state s.
     void Run(float* samples, uint32_t n, float& state) const noexcept;
+    /// Run on each of `count` buffers in place, buffer k with the state *states1[k], followed by a
+    /// second pass with *states2[k] when states2 is not null (two of these filters in series). The
+    /// same bits as Run buffer by buffer; four buffers at a time share one vector, so their
+    /// recursions overlap.
+    void RunBuffers(float* const* buffers, float* const* states1, float* const* states2, uint32_t count,
+                    uint32_t n) const noexcept;
 };
 
 /// The VCA: g = max(0, (e - 0.0245) x 1.0251154) per sample; the gains go to gains, the audio is
