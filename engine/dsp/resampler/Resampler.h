@@ -14,8 +14,14 @@
 // Capacity is the largest base-rate block a call passes; longer calls are split internally (the
 // FIR kind's histories are sized by it; the IIR kind needs no buffers).
 //
+// Several IIR resamplers of one design (SharesLanesWith), each on its own channel, can run side by
+// side with UpsampleLanes / DownsampleLanes: one resampler per SIMD lane (four with SSE2, eight with
+// AVX2 where UseAvx2 allows), so that one step of the cascade serves every channel. Each lane does
+// its own resampler's operations in its own order, so every channel gets the bits its own
+// Upsample / Downsample would give, and only the resamplers passed in change state.
+//
 // Threading and real time: construction, ConfigureFir and copies allocate (Prepare time);
-// Reset, Upsample and Downsample allocate nothing, take no lock and never throw.
+// Reset, Upsample, Downsample and the lane calls allocate nothing, take no lock and never throw.
 // The IIR designs and FIR kernels are read from the engine tables (BuildEngineTables must have
 // run; before that the resampler is silent).
 #pragma once
@@ -34,6 +40,15 @@ public:
     static constexpr int32_t kKindIIR = 0;
     static constexpr int32_t kKindFIR = 1;
     static constexpr uint32_t kMaxFactor = 32;
+    /// Sections of the IIR designs that run in lanes (the engine's 16th-order oversampling designs).
+    static constexpr uint32_t kLaneSections = 8;
+
+    /// One second-order section's two states (transposed direct form II).
+    struct SectionState
+    {
+        float mS1 = 0.0f;
+        float mS2 = 0.0f;
+    };
 
     /// Factor min(factor, 32); kind 0 takes the table's IIR design, kind 1 its FIR kernel.
     Resampler(uint32_t factor, int32_t kind, uint32_t capacity);
@@ -49,6 +64,20 @@ public:
     /// n x factor oversampled samples in, n out. Audio thread.
     void Downsample(const float* in, float* out, uint32_t n) noexcept;
 
+    /// True for the IIR kind with kLaneSections sections: the resamplers the lane calls take.
+    bool RunsInLanes() const noexcept { return mKind == kKindIIR && mSectionCount == kLaneSections; }
+    /// Both run in lanes with the same factor, gains and coefficients (compared bit for bit).
+    bool SharesLanesWith(const Resampler& other) const noexcept;
+
+    /// Upsamples count channels at once: resamplers[c] takes n samples from in[c] and writes
+    /// n x factor samples to out[c], exactly as resamplers[c]->Upsample(in[c], out[c], n). Every
+    /// resampler must share lanes with resamplers[0]. Audio thread.
+    static void UpsampleLanes(Resampler* const* resamplers, const float* const* in, float* const* out, uint32_t count,
+                              uint32_t n) noexcept;
+    /// Downsamples count channels at once (n x factor samples in, n out), as Downsample does each. Audio thread.
+    static void DownsampleLanes(Resampler* const* resamplers, const float* const* in, float* const* out,
+                                uint32_t count, uint32_t n) noexcept;
+
     uint32_t GetFactor() const noexcept { return mFactor; }
     int32_t GetKind() const noexcept { return mKind; }
     /// Delay of an up/down round trip in base-rate samples.
@@ -62,11 +91,9 @@ private:
         float mA1 = 0.0f;
         float mA2 = 0.0f;
     };
-    struct SectionState
-    {
-        float mS1 = 0.0f;
-        float mS2 = 0.0f;
-    };
+    template <bool Up>
+    static void RunLanes(Resampler* const* resamplers, const float* const* in, float* const* out, uint32_t count,
+                         uint32_t n) noexcept;
 
     void SetDesign(const IIRDesign& design);
     float RunCascade(float v, std::vector<SectionState>& state) const noexcept;
