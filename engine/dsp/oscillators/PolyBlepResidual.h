@@ -6,11 +6,16 @@
 // integral of P, 0 at t = 2) does the same for a step of the slope. Both are single-precision
 // polynomial fits evaluated in Horner form. Callers test t < 2 before using them.
 //
-// WrapPhase folds a phase into [0, 1). All functions are real-time safe.
+// PolyBlepResidual4 is the four-lane SSE2 form of P (same bits per lane). WrapPhase folds a phase
+// into [0, 1). All functions are real-time safe.
 #pragma once
 
 #include <cmath>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Norvane::dsp {
 
@@ -24,6 +29,20 @@ inline float PolyBlepResidual(float t) noexcept
            t * (1.2420912f +
                 t * (0.082739435f + t * (-0.7522737f + t * (0.37992996f + t * (-0.0577479f + t * -0.00043589083f)))));
 }
+
+#if defined(__SSE2__)
+/// P(t) of four values, the same operations in the same order as PolyBlepResidual.
+inline __m128 PolyBlepResidual4(__m128 t) noexcept
+{
+    __m128 p = _mm_mul_ps(t, _mm_set1_ps(-0.00043589083f));
+    p = _mm_mul_ps(t, _mm_add_ps(_mm_set1_ps(-0.0577479f), p));
+    p = _mm_mul_ps(t, _mm_add_ps(_mm_set1_ps(0.37992996f), p));
+    p = _mm_mul_ps(t, _mm_add_ps(_mm_set1_ps(-0.7522737f), p));
+    p = _mm_mul_ps(t, _mm_add_ps(_mm_set1_ps(0.082739435f), p));
+    p = _mm_mul_ps(t, _mm_add_ps(_mm_set1_ps(1.2420912f), p));
+    return _mm_add_ps(_mm_set1_ps(-1.0f), p);
+}
+#endif
 
 /// R(t), the band-limited ramp residual: the integral of P.
 inline float PolyBlampResidual(float t) noexcept

@@ -75,7 +75,38 @@ void PolyBlepSawBase<NumLanes>::ProcessFree(const float* phaseIn, const float* i
                                             uint32_t n) const noexcept
 {
     // The wrap is a step of -2: +P before it, -P after it, for either direction of travel.
-    for (uint32_t i = 0; i < n; ++i)
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    // Four samples at a time with the same operations as the per-sample form below. Most groups lie
+    // away from a wrap and are only the ramp; the residuals are evaluated for a group only when one
+    // of its samples needs them, and kept per lane by a select (never by adding a zero).
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 two = _mm_set1_ps(2.0f);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    const __m128 firstDelta = _mm_set1_ps(incrementIn[0]);
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128 phi = _mm_loadu_ps(phaseIn + i);
+        const __m128 delta = fmOn ? _mm_loadu_ps(incrementIn + i) : firstDelta;
+        __m128 value = _mm_sub_ps(_mm_mul_ps(two, phi), one);
+        const __m128 moving = _mm_cmpneq_ps(delta, zero);
+        const __m128 speed = _mm_and_ps(delta, absMask);
+        const __m128 reach = _mm_mul_ps(two, speed);
+        const __m128 toWrap = _mm_sub_ps(one, phi);
+        const __m128 beforeWrap = _mm_and_ps(moving, _mm_cmplt_ps(toWrap, reach));
+        const __m128 afterWrap = _mm_and_ps(moving, _mm_cmplt_ps(phi, reach));
+        if (_mm_movemask_ps(_mm_or_ps(beforeWrap, afterWrap)) != 0)
+        {
+            const __m128 raised = _mm_add_ps(value, PolyBlepResidual4(_mm_div_ps(toWrap, speed)));
+            value = _mm_or_ps(_mm_and_ps(beforeWrap, raised), _mm_andnot_ps(beforeWrap, value));
+            const __m128 lowered = _mm_sub_ps(value, PolyBlepResidual4(_mm_div_ps(phi, speed)));
+            value = _mm_or_ps(_mm_and_ps(afterWrap, lowered), _mm_andnot_ps(afterWrap, value));
+        }
+        _mm_storeu_ps(out + i, value);
+    }
+#endif
+    for (; i < n; ++i)
     {
         const float phi = phaseIn[i];
         const float delta = fmOn ? incrementIn[i] : incrementIn[0];

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <random>
 #include <vector>
 
 namespace Norvane::dsp {
@@ -131,6 +134,55 @@ TEST_F(SawBundleTest, OffSilencesAndAAOffGivesTheNaiveRamp)
     mRunner.Run(mSaw);
     for (uint32_t k = 0; k < kBlock; ++k)
         EXPECT_EQ(mRunner.Output(0)[k], 0.0f);
+}
+
+// The free-running saw, one sample at a time: the reference for the block loop.
+float DirectFreeSaw(float phi, float delta)
+{
+    float value = 2.0f * phi - 1.0f;
+    if (delta != 0.0f)
+    {
+        const float speed = std::fabs(delta);
+        const float reach = 2.0f * speed;
+        if (1.0f - phi < reach)
+            value += PolyBlepResidual((1.0f - phi) / speed);
+        if (phi < reach)
+            value -= PolyBlepResidual(phi / speed);
+    }
+    return value;
+}
+
+TEST_F(SawBundleTest, FreeRunningBlockLoopMatchesTheDirectFormBitForBit)
+{
+    // Phases crowded near both ends of the cycle, increments of either sign (some 0, some large),
+    // per sample (FMOn) or the block's first; every block length from 1 to the block size.
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::uniform_real_distribution<float> edge(0.0f, 0.05f);
+    std::uniform_real_distribution<float> increment(-0.06f, 0.06f);
+    for (const bool perSample : {true, false})
+    {
+        mSaw.SetNormalizedValue(Saw::kFMOn, perSample ? 1.0f : 0.0f);
+        for (uint32_t n = 1; n <= kBlock; ++n)
+        {
+            for (uint32_t k = 0; k < kBlock; ++k)
+            {
+                const uint32_t kind = random() % 4;
+                mBundle[0][k] = kind == 0 ? edge(random) : kind == 1 ? 1.0f - edge(random) : unit(random);
+                if (mBundle[0][k] >= 1.0f)
+                    mBundle[0][k] = 0.0f;
+                const uint32_t speedKind = random() % 8;
+                mBundle[1][k] = speedKind == 0 ? 0.0f : speedKind == 1 ? 8.0f * increment(random) : increment(random);
+            }
+            mRunner.Run(mSaw, n);
+            for (uint32_t k = 0; k < n; ++k)
+            {
+                const float expected = DirectFreeSaw(mBundle[0][k], perSample ? mBundle[1][k] : mBundle[1][0]);
+                ASSERT_EQ(std::bit_cast<uint32_t>(mRunner.Output(0)[k]), std::bit_cast<uint32_t>(expected))
+                    << "n " << n << ", sample " << k << ", FMOn " << perSample;
+            }
+        }
+    }
 }
 
 TEST(PolyBlepSaw, AliasingOfA5kHzSawIsAtLeast10dBBelowTheNaiveSaw)
