@@ -1,5 +1,7 @@
 #include "engine/dsp/generators/IGenerator.h"
 
+#include "engine/dsp/generators/FreePhaseRun.h"
+
 #include "engine/tables/DspConstants.h"
 #include "engine/tables/TempoSyncTables.h"
 
@@ -371,51 +373,28 @@ bool IGenerator::Process(ProcessContext& context)
     float incrementRate = mPreviousRate;
     double rateIncrement = (static_cast<double>(incrementRate) / mSampleRate) * samplesPerStep * k;
     // The common case, a free-running or retriggered generator at a free rate without swing, runs
-    // on local copies of its state: written through the float buffers, members would be reloaded
-    // every step. The arithmetic is the general loop's, step for step.
+    // on a copy of its state in FreePhaseRun (the general loop's arithmetic, step for step).
     const bool plainFreePath = !mSynced && !mSwingActive && mMode != kModeOneShot;
     if (plainFreePath)
     {
-        double freePhase = mFreePhase;
-        float cycleCounter = mCycleCounter;
-        float previousRate = mPreviousRate;
-        bool oneShotDone = mOneShotDone;
-        double blockPosition = mBlockPosition;
-        const double beatsPerSample = mBeatsPerSample;
-        const double complement = mPhaseInitComplement;
-        for (uint32_t i = 0; i < steps; ++i)
-        {
-            if (previousRate != incrementRate)
-            {
-                incrementRate = previousRate;
-                rateIncrement = (static_cast<double>(incrementRate) / mSampleRate) * samplesPerStep * k;
-            }
-            const double before = complement + freePhase;
-            if (std::trunc(before) != std::trunc(before + rateIncrement))
-            {
-                triggers[i] = 1.0f;
-                cycleCounter += 1.0f;
-                if (cycleCounter > 0.0f)
-                    oneShotDone = true;
-            }
-            // Between 1 and 2 the truncation is 1: the fold is one subtraction and the phase's
-            // chain from step to step stays short; the exact Frac covers everything else.
-            const double advanced = freePhase + 1.0 + rateIncrement;
-            if (advanced >= 1.0 && advanced < 2.0) [[likely]]
-                freePhase = advanced - 1.0;
-            else
-                freePhase = Frac(advanced);
-            phases[i] = ClampPhase(freePhase);
-            cycles[i] = cycleCounter;
-            previousRate = rates[i];
-            blockPosition = x;
-            x += beatsPerSample;
-        }
-        mFreePhase = freePhase;
-        mCycleCounter = cycleCounter;
-        mPreviousRate = previousRate;
-        mOneShotDone = oneShotDone;
-        mBlockPosition = blockPosition;
+        FreePhaseRun run;
+        run.sampleRate = mSampleRate;
+        run.samplesPerStep = samplesPerStep;
+        run.keyFactor = k;
+        run.complement = mPhaseInitComplement;
+        run.beatsPerSample = mBeatsPerSample;
+        run.phase = mFreePhase;
+        run.cycleCounter = mCycleCounter;
+        run.previousRate = mPreviousRate;
+        run.oneShotDone = mOneShotDone;
+        run.blockPosition = mBlockPosition;
+        run.beatPosition = x;
+        run.Run(rates, phases, triggers, cycles, steps);
+        mFreePhase = run.phase;
+        mCycleCounter = run.cycleCounter;
+        mPreviousRate = run.previousRate;
+        mOneShotDone = run.oneShotDone;
+        mBlockPosition = run.blockPosition;
     }
     for (uint32_t i = 0; i < (plainFreePath ? 0u : steps); ++i)
     {
