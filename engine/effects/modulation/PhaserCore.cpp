@@ -1,13 +1,90 @@
 #include "engine/effects/modulation/PhaserCore.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <iterator>
+#include <utility>
 
 namespace Norvane::dsp {
 
 namespace {
 
 constexpr float kTwoPi = 6.28318531f;
+
+/// The per-block values the two chains read sample by sample.
+struct ChainBlock
+{
+    const float* mInLeft;
+    const float* mInRight;
+    float* mOutLeft;
+    float* mOutRight;
+    const float* mCoefficientLeft;
+    const float* mCoefficientRight;
+    const float* mFeedback;
+    const float* mGain;
+    const float* mChainGain;
+    const float* mNormalizer;
+    uint32_t mNumSamples;
+};
+
+/// Runs both channels' chains of Poles sections together, the left channel in lane 0 and the right
+/// in lane 1 of one SSE register (lanes 2 and 3 carry zeros). The chain of one sample is a serial
+/// dependency from section to section, so two channels side by side cost about what one did; the
+/// section states stay in registers through the block. Every lane computes the scalar expressions
+/// in their order, so the outputs are the same bits as channel by channel.
+template <uint32_t Poles>
+void RunChains(const ChainBlock& block, float* previousInput, float (*previousOutput)[PhaserCore::kMaxPoles]) noexcept
+{
+    const auto pair = [](float left, float right) { return _mm_unpacklo_ps(_mm_set_ss(left), _mm_set_ss(right)); };
+    __m128 state[Poles];
+    for (uint32_t j = 0; j < Poles; ++j)
+        state[j] = pair(previousOutput[0][j], previousOutput[1][j]);
+    __m128 chainInput = pair(previousInput[0], previousInput[1]);
+
+    for (uint32_t k = 0; k < block.mNumSamples; ++k)
+    {
+        const __m128 a = pair(block.mCoefficientLeft[k], block.mCoefficientRight[k]);
+        const __m128 x = pair(block.mInLeft[k], block.mInRight[k]);
+        const __m128 u = _mm_add_ps(x, _mm_mul_ps(_mm_set1_ps(block.mFeedback[k]), state[Poles - 1]));
+        // Section j's previous input is section j-1's previous output (the first's is kept apart).
+        __m128 stageIn = u;
+        __m128 previousIn = chainInput;
+        for (uint32_t j = 0; j < Poles; ++j)
+        {
+            const __m128 y = _mm_sub_ps(previousIn, _mm_mul_ps(a, _mm_sub_ps(stageIn, state[j])));
+            previousIn = state[j];
+            state[j] = y;
+            stageIn = y;
+        }
+        chainInput = u;
+        const __m128 wetGain = _mm_set1_ps(block.mGain[k] * block.mChainGain[k]);
+        const __m128 out = _mm_mul_ps(_mm_add_ps(x, _mm_mul_ps(wetGain, stageIn)), _mm_set1_ps(block.mNormalizer[k]));
+        _mm_store_ss(block.mOutLeft + k, out);
+        _mm_store_ss(block.mOutRight + k, _mm_shuffle_ps(out, out, _MM_SHUFFLE(1, 1, 1, 1)));
+    }
+
+    for (uint32_t j = 0; j < Poles; ++j)
+    {
+        _mm_store_ss(&previousOutput[0][j], state[j]);
+        _mm_store_ss(&previousOutput[1][j], _mm_shuffle_ps(state[j], state[j], _MM_SHUFFLE(1, 1, 1, 1)));
+    }
+    _mm_store_ss(&previousInput[0], chainInput);
+    _mm_store_ss(&previousInput[1], _mm_shuffle_ps(chainInput, chainInput, _MM_SHUFFLE(1, 1, 1, 1)));
+}
+
+using ChainRunner = void (*)(const ChainBlock&, float*, float (*)[PhaserCore::kMaxPoles]) noexcept;
+
+template <std::size_t... I>
+constexpr auto MakeChainRunners(std::index_sequence<I...>)
+{
+    return std::array<ChainRunner, sizeof...(I)>{&RunChains<static_cast<uint32_t>(I + 1)>...};
+}
+
+/// Runner for 1 .. kMaxPoles sections, at index poles - 1.
+constexpr auto kChainRunners = MakeChainRunners(std::make_index_sequence<PhaserCore::kMaxPoles>{});
 
 } // namespace
 
@@ -109,31 +186,18 @@ void PhaserCore::Process(const ProcessContext& context, float gain, float feedba
         mCoefficientSlew[c].RenderBlock(mCoefficients[c], n);
     }
 
-    const uint32_t last = mPoles - 1;
+    float previousInput[2] = {mChains[0].mPreviousInput, mChains[1].mPreviousInput};
+    float previousOutput[2][kMaxPoles];
+    for (uint32_t c = 0; c < 2; ++c)
+        std::copy(std::begin(mChains[c].mPreviousOutput), std::end(mChains[c].mPreviousOutput), previousOutput[c]);
+    const ChainBlock block{context.mInputs[0], context.mInputs[1], context.mOutputs[0], context.mOutputs[1],
+                           mCoefficients[0],   mCoefficients[1],   mFeedback,          mGain,
+                           mChainGain,         mNormalizer,        n};
+    kChainRunners[mPoles - 1](block, previousInput, previousOutput);
     for (uint32_t c = 0; c < 2; ++c)
     {
-        const float* in = context.mInputs[c];
-        float* out = context.mOutputs[c];
-        const float* coefficient = mCoefficients[c];
-        Chain& chain = mChains[c];
-        for (uint32_t k = 0; k < n; ++k)
-        {
-            const float a = coefficient[k];
-            const float x = in[k];
-            const float u = x + mFeedback[k] * chain.mPreviousOutput[last];
-            // Section j's previous input is section j-1's previous output (the first's is kept apart).
-            float stageIn = u;
-            float previousIn = chain.mPreviousInput;
-            for (uint32_t j = 0; j <= last; ++j)
-            {
-                const float y = previousIn - a * (stageIn - chain.mPreviousOutput[j]);
-                previousIn = chain.mPreviousOutput[j];
-                chain.mPreviousOutput[j] = y;
-                stageIn = y;
-            }
-            chain.mPreviousInput = u;
-            out[k] = (x + mGain[k] * mChainGain[k] * stageIn) * mNormalizer[k];
-        }
+        mChains[c].mPreviousInput = previousInput[c];
+        std::copy(std::begin(previousOutput[c]), std::end(previousOutput[c]), mChains[c].mPreviousOutput);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "engine/effects/modulation/PhaserCore.h"
 
+#include "engine/dsp/SmootherInterpLPF.h"
+#include "engine/dsp/SmootherSRL.h"
 #include "engine/dsp/testsupport/ToneMeasure.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +9,7 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <random>
 #include <vector>
 
 namespace Norvane::dsp {
@@ -126,6 +129,164 @@ TEST(PhaserCoreTest, TwoSectionsCancelAtTheBreakFrequency)
     const PhaserRender render = RenderStatic(2, 1.0f, 0.0f, 1000.0f, breakDigital, 48000);
     const double measured = MeasureTone(render.mLeft.data() + 24000, 24000, breakDigital, kSampleRate).mAmplitude;
     EXPECT_NEAR(measured, (1.05925 - 1.0) / 2.0, 2e-4);
+}
+
+// The phaser computed the plain way, channel by channel and sample by sample, with smoothers set up
+// as the core sets up its own: the reference for the core's two-lane chains.
+class ReferencePhaser
+{
+public:
+    ReferencePhaser(float sampleRate, uint32_t block)
+    {
+        mCoefficientFor.Init(sampleRate, static_cast<int>(block));
+        for (SmootherSRL& slew : mSlew)
+        {
+            slew.mTime = 0.01f;
+            slew.mSpan = 1.0f;
+            slew.mSampleRate = sampleRate;
+            slew.mStepLength = 1;
+            slew.UpdateCoefficients();
+        }
+        for (SmootherInterpLPF* smoother : {&mFeedback, &mGain})
+        {
+            smoother->mTime = 0.01;
+            smoother->mSampleRate = sampleRate;
+            smoother->mStepLength = 1;
+            smoother->SetRampLength(block);
+            smoother->UpdateCoefficients();
+        }
+    }
+
+    void Clear(float feedback, float gain, float freqHz)
+    {
+        mFeedback.Reset(feedback);
+        mGain.Reset(gain);
+        for (SmootherSRL& slew : mSlew)
+            slew.Reset(mCoefficientFor.CoefficientFor(freqHz));
+        ClearChains();
+    }
+
+    void SetPoles(uint32_t poles)
+    {
+        mPoles = poles;
+        ClearChains();
+    }
+
+    void Process(const float* const* in, float* const* out, uint32_t n, float gain, float feedback,
+                 const float (&targets)[2])
+    {
+        std::vector<float> gains(n), feedbacks(n), coefficients[2] = {std::vector<float>(n), std::vector<float>(n)};
+        mGain.SetTarget(gain);
+        mGain.RenderBlock(gains.data(), n);
+        mFeedback.SetTarget(feedback);
+        mFeedback.RenderBlock(feedbacks.data(), n);
+        for (uint32_t c = 0; c < 2; ++c)
+        {
+            mSlew[c].SetTarget(targets[c]);
+            mSlew[c].RenderBlock(coefficients[c].data(), n);
+        }
+        for (uint32_t c = 0; c < 2; ++c)
+        {
+            for (uint32_t k = 0; k < n; ++k)
+            {
+                const float a = coefficients[c][k];
+                const float x = in[c][k];
+                const float u = x + feedbacks[k] * mOutputs[c][mPoles - 1];
+                float stageIn = u;
+                float previousIn = mInputs[c];
+                for (uint32_t j = 0; j < mPoles; ++j)
+                {
+                    const float y = previousIn - a * (stageIn - mOutputs[c][j]);
+                    previousIn = mOutputs[c][j];
+                    mOutputs[c][j] = y;
+                    stageIn = y;
+                }
+                mInputs[c] = u;
+                out[c][k] = (x + gains[k] * PhaserCore::FeedbackGain(feedbacks[k]) * stageIn) *
+                            (1.0f / (1.0f + gains[k]));
+            }
+        }
+    }
+
+private:
+    void ClearChains()
+    {
+        for (uint32_t c = 0; c < 2; ++c)
+        {
+            mInputs[c] = 0.0f;
+            std::fill(std::begin(mOutputs[c]), std::end(mOutputs[c]), 0.0f);
+        }
+    }
+
+    PhaserCore mCoefficientFor;  ///< only for CoefficientFor at the same rate
+    SmootherSRL mSlew[2];
+    SmootherInterpLPF mFeedback;
+    SmootherInterpLPF mGain;
+    uint32_t mPoles = 2;
+    float mInputs[2] = {};
+    float mOutputs[2][PhaserCore::kMaxPoles] = {};
+};
+
+// Every pole count, block lengths that vary from block to block, gain, feedback and both sweep
+// targets moving, a pole change and a clear on the way: the core gives the reference's bits.
+TEST(PhaserCoreTest, TwoLaneChainsMatchTheChannelByChannelReference)
+{
+    constexpr uint32_t kLongest = 64;
+    constexpr uint32_t kLengths[] = {4, 44, 64, 12, 48, 8, 20};
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> noise(-0.8f, 0.8f);
+    for (uint32_t poles = 1; poles <= PhaserCore::kMaxPoles; ++poles)
+    {
+        PhaserCore core;
+        core.Init(static_cast<float>(kSampleRate), kLongest);
+        ReferencePhaser reference(static_cast<float>(kSampleRate), kLongest);
+        core.Clear(0.3f, 0.6f, 800.0f);
+        reference.Clear(0.3f, 0.6f, 800.0f);
+        core.SetPoles(poles);
+        reference.SetPoles(poles);
+
+        float in[2][kLongest];
+        float out[2][kLongest];
+        float expected[2][kLongest];
+        float* inputs[2] = {in[0], in[1]};
+        float* outputs[2] = {out[0], out[1]};
+        float* expectedOutputs[2] = {expected[0], expected[1]};
+        ProcessContext context;
+        context.mInputs = inputs;
+        context.mOutputs = outputs;
+        context.mNumInputs = 2;
+        context.mNumOutputs = 2;
+        for (uint32_t b = 0; b < 60; ++b)
+        {
+            const uint32_t n = kLengths[b % std::size(kLengths)];
+            for (uint32_t k = 0; k < n; ++k)
+            {
+                in[0][k] = noise(random);
+                in[1][k] = noise(random);
+            }
+            if (b == 25)
+            {
+                core.SetPoles(poles == 1 ? 12 : poles - 1);
+                reference.SetPoles(poles == 1 ? 12 : poles - 1);
+            }
+            if (b == 40)
+            {
+                core.Clear(0.9f, 0.2f, 3000.0f);
+                reference.Clear(0.9f, 0.2f, 3000.0f);
+            }
+            const float gain = b % 9 < 4 ? 1.0f : 0.35f;
+            const float feedback = b % 13 < 6 ? 0.95f : 0.1f;
+            const float targets[2] = {core.CoefficientFor(200.0f + 150.0f * static_cast<float>(b)),
+                                      core.CoefficientFor(9000.0f - 120.0f * static_cast<float>(b))};
+            context.mNumSamples = n;
+            core.Process(context, gain, feedback, targets[0], targets[1]);
+            reference.Process(inputs, expectedOutputs, n, gain, feedback, targets);
+            for (uint32_t c = 0; c < 2; ++c)
+                for (uint32_t k = 0; k < n; ++k)
+                    ASSERT_EQ(out[c][k], expected[c][k]) << "poles " << poles << " block " << b << " channel " << c
+                                                         << " sample " << k;
+        }
+    }
 }
 
 } // namespace
