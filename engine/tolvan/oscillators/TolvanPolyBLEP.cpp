@@ -5,6 +5,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Norvane::Processor {
 
 namespace {
@@ -28,6 +32,23 @@ std::vector<ModuleParam> MakeOscillatorParams()
 inline float* InputOrNull(const ProcessContext& context, uint32_t index) noexcept
 {
     return (context.mInputs != nullptr && index < context.mNumInputs) ? context.mInputs[index] : nullptr;
+}
+
+/// True when any of the n values compares unequal to 0 (-0 counts as 0, a NaN as non-zero).
+inline bool AnyNonZero(const float* values, uint32_t n) noexcept
+{
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    __m128 found = _mm_setzero_ps();
+    for (; i + 4 <= n; i += 4)
+        found = _mm_or_ps(found, _mm_cmpneq_ps(_mm_loadu_ps(values + i), _mm_setzero_ps()));
+    if (_mm_movemask_ps(found) != 0)
+        return true;
+#endif
+    for (; i < n; ++i)
+        if (values[i] != 0.0f)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -164,10 +185,9 @@ bool TolvanPolyBLEP::Process(ProcessContext& context)
 
     // The square reaches the output only through the wave blend. While the blend stays on the saw
     // for the whole block and the square runs free (it then keeps no state from block to block),
-    // it is not rendered: a zero square gives the same blend, (s + (0 - s) x 0) = s.
-    bool squareHeard = slaveSync;
-    for (uint32_t i = 0; i < n && !squareHeard; ++i)
-        squareHeard = waveRamp[i] != 0.0f;
+    // it is not rendered: a zero square gives the same blend, (s + (0 - s) x 0) = s, and the blend
+    // below uses that zero as a constant instead of a buffer.
+    const bool squareHeard = slaveSync || AnyNonZero(waveRamp, n);
     if (squareHeard)
     {
         float* squareInputs[6] = {outputs[1], outputs[2], outputs[3], outputs[4], outputs[5], InputOrNull(context, 6)};
@@ -179,20 +199,31 @@ bool TolvanPolyBLEP::Process(ProcessContext& context)
         squareContext.mNumOutputs = 1;
         dsp::RunModule(square, squareContext);
     }
-    else
-    {
-        std::fill_n(squareBuffer, n, 0.0f);
-    }
 
     float* const out = outputs[0];
     const float squareLevel = squarePolarity ? kSquareLevel : -kSquareLevel;
-    for (uint32_t i = 0; i < n; i += 4)
+    if (squareHeard)
     {
-        for (uint32_t j = i; j < i + 4; ++j)
+        for (uint32_t i = 0; i < n; i += 4)
         {
-            const float s = kSawLevel * sawBuffer[j];
-            const float q = squareLevel * squareBuffer[j];
-            out[j] = (s + (q - s) * waveRamp[j]) * gainRamp[j];
+            for (uint32_t j = i; j < i + 4; ++j)
+            {
+                const float s = kSawLevel * sawBuffer[j];
+                const float q = squareLevel * squareBuffer[j];
+                out[j] = (s + (q - s) * waveRamp[j]) * gainRamp[j];
+            }
+        }
+    }
+    else
+    {
+        const float q = squareLevel * 0.0f;
+        for (uint32_t i = 0; i < n; i += 4)
+        {
+            for (uint32_t j = i; j < i + 4; ++j)
+            {
+                const float s = kSawLevel * sawBuffer[j];
+                out[j] = (s + (q - s) * waveRamp[j]) * gainRamp[j];
+            }
         }
     }
 
