@@ -161,10 +161,17 @@ void NoiseGenerator::BlueFilter(float* samples, uint32_t n) noexcept
 
 bool NoiseGenerator::Process(ProcessContext& context)
 {
+    const bool discard = mDiscardNextBlock;
+    mDiscardNextBlock = false;
     if (context.mNumOutputs == 0 || context.mOutputs == nullptr || context.mOutputs[0] == nullptr)
         return true;
     const uint32_t n = context.mNumSamples;
     float* const out = context.mOutputs[0];
+    if (discard && mType == kWhite)
+    {
+        mRandomState = XorshiftSkip(mRandomState, n);
+        return true;
+    }
 
     uint32_t state = mRandomState;
     for (uint32_t i = 0; i < n; ++i)

@@ -9,6 +9,12 @@
 // (see MakeXorshiftSeed), so voices built together still produce different noise; SetRandomSeed
 // injects a seed for tests. The random state runs on through resets.
 //
+// An owner that will not use the next block's output (it mixes the noise in at level 0) calls
+// DiscardNextBlock before running it: that block then moves the random state and the filter
+// memories on exactly as a rendered one would, without writing the samples where it can (white
+// noise keeps no filter memory, so its block is a jump of the random state); the output buffer's
+// contents are unspecified afterwards.
+//
 // The parameter names come from the engine's name list NoiseGeneratorParamNames, which must be
 // built (BuildEngineTables) before construction.
 //
@@ -50,6 +56,9 @@ public:
     bool UpdateParameters(ProcessContext& context) override;
     bool Process(ProcessContext& context) override;
 
+    /// The next Process only advances the state (see the class comment); applies to one block.
+    void DiscardNextBlock() noexcept { mDiscardNextBlock = true; }
+
     /// Replaces the random state (0 is replaced by a fixed non-zero seed).
     void SetRandomSeed(uint32_t seed) noexcept;
     uint32_t GetRandomState() const noexcept { return mRandomState; }
@@ -85,6 +94,7 @@ private:
     float mBlueGain = 0.0f;
     float mColor = 0.0f;
     uint32_t mRandomState = 0;
+    bool mDiscardNextBlock = false;
     std::vector<float> mScratch;
 };
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -150,6 +151,40 @@ TEST_F(NoiseGeneratorTest, ChangingTheTypeClearsTheFilterMemories)
     const std::vector<float> a = runner.Render(*used, 1024);
     const std::vector<float> b = freshRunner.Render(*fresh, 1024);
     EXPECT_EQ(a, b);
+}
+
+TEST_F(NoiseGeneratorTest, DiscardedBlocksLeaveTheGeneratorWhereRenderedOnesWould)
+{
+    // One generator renders every block, its twin discards a pattern of them (odd lengths too);
+    // their states and every block the twin renders agree bit for bit, for each type, also with
+    // the type changed between blocks.
+    for (int type = NoiseGenerator::kBlue; type <= NoiseGenerator::kContinuous; ++type)
+    {
+        auto rendered = Make(type, 2468);
+        auto twin = Make(type, 2468);
+        rendered->SetNormalizedValue(NoiseGenerator::kNoiseColor, 0.4f);
+        twin->SetNormalizedValue(NoiseGenerator::kNoiseColor, 0.4f);
+        ModuleRunner a(1, 1, kBlock);
+        ModuleRunner b(1, 1, kBlock);
+        for (uint32_t block = 0; block < 60; ++block)
+        {
+            const uint32_t n = block % 7 == 3 ? 4 * (block % 5) + 1 : kBlock;
+            if (block == 40)
+                for (NoiseGenerator* noise : {rendered.get(), twin.get()})
+                    noise->SetPlainValue(NoiseGenerator::kNoiseType, static_cast<float>(NoiseGenerator::kWhite));
+            const bool discard = block % 3 != 0 || block % 8 == 1;
+            if (discard)
+                twin->DiscardNextBlock();
+            a.Run(*rendered, n);
+            b.Run(*twin, n);
+            ASSERT_EQ(rendered->GetRandomState(), twin->GetRandomState()) << "type " << type << " block " << block;
+            if (discard)
+                continue;
+            for (uint32_t k = 0; k < n; ++k)
+                ASSERT_EQ(std::bit_cast<uint32_t>(a.Output(0)[k]), std::bit_cast<uint32_t>(b.Output(0)[k]))
+                    << "type " << type << " block " << block << " sample " << k;
+        }
+    }
 }
 
 TEST_F(NoiseGeneratorTest, InstancesBuiltTogetherGetDistinctNonZeroSeeds)

@@ -2,6 +2,7 @@
 
 #include "engine/tolvan/oscillators/TolvanPolyBLEP.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -43,6 +44,10 @@ TolvanSubOsc::TolvanSubOsc(std::string name)
     mSine.SetNormalizedValue(dsp::PolyBlepSineBase<1>::kAAOn, 1.0f);
     mSaw.SetNormalizedValue(dsp::PolyBlepSawBase<1>::kOn, 1.0f);
     mSaw.SetNormalizedValue(dsp::PolyBlepSawBase<1>::kAAOn, 1.0f);
+    // The cores take the block's first increment (FMOn off); a discarded block relies on it.
+    mSine.SetNormalizedValue(dsp::PolyBlepSineBase<1>::kFMOn, 0.0f);
+    mSaw.SetNormalizedValue(dsp::PolyBlepSawBase<1>::kFMOn, 0.0f);
+    mSquare.SetNormalizedValue(dsp::PolyBlepSquareBase<1>::kFMOn, 0.0f);
     mSquare.SetNormalizedValue(dsp::PolyBlepSquareBase<1>::kOn, 1.0f);
     mSquare.SetNormalizedValue(dsp::PolyBlepSquareBase<1>::kAAOn, 1.0f);
     mSquare.SetNormalizedValue(dsp::PolyBlepSquareBase<1>::kPulseWidth, 0.5f);
@@ -129,6 +134,8 @@ bool TolvanSubOsc::UpdateParameters(ProcessContext& context)
 
 bool TolvanSubOsc::Process(ProcessContext& context)
 {
+    const bool discard = mDiscardNextBlock;
+    mDiscardNextBlock = false;
     if (!mComputeOutput || context.mNumOutputs == 0 || context.mOutputs == nullptr)
         return true;
     const uint32_t n = context.mNumSamples;
@@ -137,14 +144,29 @@ bool TolvanSubOsc::Process(ProcessContext& context)
 
     if (masterPhase != nullptr && masterIncrement != nullptr)
     {
-        for (uint32_t i = 0; i < n; ++i)
+        const float factor = mOctaveFactor;
+        if (mDivider == 1)
         {
-            // The master wrapped during this sample when its phase is below its increment; a
-            // backwards-running master never counts.
-            if (masterPhase[i] < masterIncrement[i])
-                mWrapCount = (mWrapCount + 1) % mDivider;
-            mPhaseBuffer[i] = (static_cast<float>(mWrapCount) + masterPhase[i]) * mOctaveFactor;
-            mIncrementBuffer[i] = masterIncrement[i] * mOctaveFactor;
+            // The count is 0 and stays 0 ((0 + 1) mod 1): no serial dependency left.
+            const float count = static_cast<float>(mWrapCount);
+            for (uint32_t i = 0; i < n; ++i)
+            {
+                mPhaseBuffer[i] = (count + masterPhase[i]) * factor;
+                mIncrementBuffer[i] = masterIncrement[i] * factor;
+            }
+        }
+        else
+        {
+            const uint32_t countMask = mDivider - 1;
+            for (uint32_t i = 0; i < n; ++i)
+            {
+                // The master wrapped during this sample when its phase is below its increment; a
+                // backwards-running master never counts.
+                if (masterPhase[i] < masterIncrement[i])
+                    mWrapCount = (mWrapCount + 1) & countMask;
+                mPhaseBuffer[i] = (static_cast<float>(mWrapCount) + masterPhase[i]) * factor;
+                mIncrementBuffer[i] = masterIncrement[i] * factor;
+            }
         }
     }
     else
@@ -156,10 +178,29 @@ bool TolvanSubOsc::Process(ProcessContext& context)
         }
     }
 
+    // A discarded block renders its tail only. The cores run with "FMOn" off and read the block's
+    // first increment alone, so the tail gets that increment in every slot.
+    uint32_t first = 0;
+    float tailIncrement[kDiscardTail];
     float* coreInputs[6] = {mPhaseBuffer, mIncrementBuffer, nullptr, nullptr, nullptr, mPulseWidthBuffer};
+    if (discard && n >= kDiscardTail)
+    {
+        first = n - kDiscardTail;
+        std::fill_n(tailIncrement, kDiscardTail, mIncrementBuffer[0]);
+        coreInputs[0] = mPhaseBuffer + first;
+        coreInputs[1] = tailIncrement;
+        coreInputs[5] = mPulseWidthBuffer + first;
+    }
+    const uint32_t count = n - first;
+    float* const out = context.mOutputs[0] + first;
+    float* coreOutputs[1] = {out};
+
     ProcessContext coreContext = context;
     coreContext.mInputs = coreInputs;
     coreContext.mNumInputs = mWaveform == 2 ? 6 : 5;
+    coreContext.mOutputs = coreOutputs;
+    coreContext.mNumOutputs = 1;
+    coreContext.mNumSamples = count;
     float scale;
     switch (mWaveform)
     {
@@ -176,14 +217,13 @@ bool TolvanSubOsc::Process(ProcessContext& context)
         scale = -TolvanPolyBLEP::kSquareLevel;
         break;
     }
-    float* const out = context.mOutputs[0];
-    for (uint32_t i = 0; i < n; i += 4)
+    for (uint32_t i = 0; i < count; i += 4)
         for (uint32_t j = i; j < i + 4; ++j)
             out[j] *= scale;
 
-    ProcessContext filterContext = context;
-    filterContext.mInputs = context.mOutputs;
-    filterContext.mNumInputs = context.mNumOutputs;
+    ProcessContext filterContext = coreContext;
+    filterContext.mInputs = coreOutputs;
+    filterContext.mNumInputs = 1;
     dsp::RunModule(mPostFilter, filterContext);
     return true;
 }

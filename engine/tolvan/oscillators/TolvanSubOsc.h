@@ -8,6 +8,12 @@
 // smoothed over 25 ms) sets the length of the low part of the pulse. Output 0 is left untouched
 // while "ComputeOutput" is off, and then the wrap count does not advance.
 //
+// An owner that will not use the next block's output (it mixes the sub-oscillator in at level 0)
+// calls DiscardNextBlock before running it. The block then counts the master's wraps as usual but
+// renders only its last kDiscardTail samples: the cores run free and keep nothing from sample to
+// sample, so the post filter's history - the one state the skipped samples would have left - is
+// rebuilt exactly from that tail. The output buffer's contents are unspecified afterwards.
+//
 // Audio thread: UpdateParameters, Process and ResetWrapCount allocate nothing and never throw.
 #pragma once
 
@@ -48,6 +54,12 @@ public:
     bool UpdateParameters(dsp::ProcessContext& context) override;
     bool Process(dsp::ProcessContext& context) override;
 
+    /// Samples rendered of a discarded block: the post filter's history length.
+    static constexpr uint32_t kDiscardTail = 8;
+
+    /// The next Process only advances the state (see the class comment); applies to one block.
+    void DiscardNextBlock() noexcept { mDiscardNextBlock = true; }
+
     /// Restarts the division at the master's current cycle (voice start, phase retrigger off).
     void ResetWrapCount() noexcept { mWrapCount = 0; }
     uint32_t GetWrapCount() const noexcept { return mWrapCount; }
@@ -63,8 +75,9 @@ private:
     int32_t mWaveform = 0;
     bool mComputeOutput = true;
     bool mSquarePolarity = false;
+    bool mDiscardNextBlock = false;
     uint32_t mWrapCount = 0;
-    uint32_t mDivider = 1;
+    uint32_t mDivider = 1;  ///< 1, 2 or 4; the wrap count stays below it
     float mOctaveFactor = 1.0f;
     dsp::SmootherLPF mPulseWidthSmoother;
     dsp::PolyBlepSineBase<1> mSine;

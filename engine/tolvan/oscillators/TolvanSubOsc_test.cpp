@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace Norvane::Processor {
@@ -150,6 +152,61 @@ TEST_F(TolvanSubOscTest, ComputeOutputOffLeavesTheOutputAndLaterOnStartsClean)
     EXPECT_GT(dsp::testing::RmsLevel(samples.data(), kBlock), 1.0);
     // The post filter starts from cleared history: its first output is 0.014249 x the first input.
     EXPECT_LT(std::fabs(samples[0]), 0.1f);
+}
+
+TEST(TolvanSubOscDiscard, DiscardedBlocksLeaveTheSubOscillatorWhereRenderedOnesWould)
+{
+    // One sub renders every block, its twin discards a pattern of them, both following a master
+    // whose increment changes from sample to sample (a pitch sweep). Wrap counts and every block
+    // the twin renders agree bit for bit, for each waveform and range, with the pulse width moving.
+    for (int waveform = 0; waveform < 3; ++waveform)
+    {
+        for (int range = 0; range < 3; ++range)
+        {
+            TolvanSubOsc rendered("SubOsc");
+            TolvanSubOsc twin("SubOsc");
+            SignalBuffer phase(kBlock), increment(kBlock), width(kBlock);
+            ModuleRunner a(TolvanSubOsc::kNumInputs, TolvanSubOsc::kNumOutputs, kBlock);
+            ModuleRunner b(TolvanSubOsc::kNumInputs, TolvanSubOsc::kNumOutputs, kBlock);
+            for (ModuleRunner* runner : {&a, &b})
+            {
+                runner->Connect(0, width.data());
+                runner->Connect(1, phase.data());
+                runner->Connect(2, increment.data());
+            }
+            width.SetModulated(true);
+            for (TolvanSubOsc* sub : {&rendered, &twin})
+            {
+                sub->Prepare(kRate, kBlock);
+                sub->SetNormalizedValue(TolvanSubOsc::kComputeOutput, 1.0f);
+                sub->SetNormalizedValue(TolvanSubOsc::kWaveform, static_cast<float>(waveform) / 3.0f);
+                sub->SetNormalizedValue(TolvanSubOsc::kRange, static_cast<float>(range) / 3.0f);
+            }
+            float master = 0.3f;
+            for (uint32_t block = 0; block < 120; ++block)
+            {
+                for (uint32_t k = 0; k < kBlock; ++k)
+                {
+                    const float step = 0.004f + 0.03f * static_cast<float>((block * kBlock + k) % 997) / 997.0f;
+                    master = dsp::WrapPhase(master + step);
+                    phase[k] = master;
+                    increment[k] = step;
+                }
+                width.Fill(0.3f * std::sin(0.2f * static_cast<float>(block)));
+                const bool discard = block % 4 != 0 && block % 7 != 2;
+                if (discard)
+                    twin.DiscardNextBlock();
+                a.Run(rendered);
+                b.Run(twin);
+                ASSERT_EQ(rendered.GetWrapCount(), twin.GetWrapCount()) << waveform << " " << range << " " << block;
+                if (discard)
+                    continue;
+                for (uint32_t k = 0; k < kBlock; ++k)
+                    ASSERT_EQ(std::bit_cast<uint32_t>(a.Output(0)[k]), std::bit_cast<uint32_t>(b.Output(0)[k]))
+                        << "waveform " << waveform << " range " << range << " block " << block << " sample " << k;
+            }
+        }
+    }
 }
 
 } // namespace

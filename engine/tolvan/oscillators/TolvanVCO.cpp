@@ -7,6 +7,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Norvane::Processor {
 
 namespace {
@@ -61,6 +65,23 @@ std::vector<ModuleParam> MakeVcoParams()
 inline float* InputOrNull(const ProcessContext& context, uint32_t index) noexcept
 {
     return (context.mInputs != nullptr && index < context.mNumInputs) ? context.mInputs[index] : nullptr;
+}
+
+/// True when any of the n values equals 0 (either sign).
+inline bool AnyZero(const float* values, uint32_t n) noexcept
+{
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    __m128 found = _mm_setzero_ps();
+    for (; i + 4 <= n; i += 4)
+        found = _mm_or_ps(found, _mm_cmpeq_ps(_mm_loadu_ps(values + i), _mm_setzero_ps()));
+    if (_mm_movemask_ps(found) != 0)
+        return true;
+#endif
+    for (; i < n; ++i)
+        if (values[i] == 0.0f)
+            return true;
+    return false;
 }
 
 inline float Clamp01(float x) noexcept
@@ -268,6 +289,71 @@ bool TolvanVCO::Process(ProcessContext& context)
     osc2Context.mNumOutputs = 6;
     dsp::RunModule(GetOsc2(), osc2Context);
 
+    const bool mixing = mComputeOutput && context.mNumOutputs != 0 && context.mOutputs != nullptr;
+    float mix = 0.0f;
+    float gain = 0.0f;
+    if (mixing)
+    {
+        mix = mParams[kSubOscMix].GetModulatedValue(context, 17);
+        if (mParams[kSubOscMixVolume].GetNormalized() != 0.0f || ModuleParam::IsInputModulated(context, 15))
+            gain = std::pow(10.0f, 0.05f * mParams[kSubOscMixVolume].GetModulatedValue(context, 15));
+    }
+    const float subLevel = (1.0f - mix) * gain;
+    const float noiseWeight = kNoiseMixLevel * mix * gain;
+
+    // A unit mixed in at an exact 0 contributes only a signed zero to each sample, and a zero
+    // added to a non-zero partial sum leaves no trace. So the mix is first formed without such
+    // units; when no sample of it is 0, that is the mix the full sum would give, bit for bit, and the
+    // units are only moved on (DiscardNextBlock). Otherwise they are rendered and the full sum
+    // formed, which keeps even the sign of an all-zero sample.
+    const bool subUnheard = mixing && mSkipUnheardUnits && subLevel == 0.0f;
+    const bool noiseUnheard = mixing && mSkipUnheardUnits && noiseWeight == 0.0f;
+    if (!subUnheard)
+        RunSubOsc(context);
+    if (!noiseUnheard)
+        RunNoiseGen(context);
+    if (!mixing)
+        return true;
+
+    float* const out = context.mOutputs[0];
+    if (subUnheard || noiseUnheard)
+    {
+        const float subWeight = !subUnheard && GetSubOsc().IsComputingOutput() ? subLevel : 0.0f;
+        if (subUnheard && noiseUnheard)
+            Mix<false, false>(out, n, subWeight, noiseWeight);
+        else if (subUnheard)
+            Mix<false, true>(out, n, subWeight, noiseWeight);
+        else
+            Mix<true, false>(out, n, subWeight, noiseWeight);
+        if (!AnyZero(out, n))
+        {
+            if (subUnheard)
+            {
+                GetSubOsc().DiscardNextBlock();
+                RunSubOsc(context);
+            }
+            if (noiseUnheard)
+            {
+                GetNoiseGen().DiscardNextBlock();
+                RunNoiseGen(context);
+            }
+            return true;
+        }
+        if (subUnheard)
+            RunSubOsc(context);
+        if (noiseUnheard)
+            RunNoiseGen(context);
+    }
+
+    // A unit whose own "ComputeOutput" is off leaves its buffer as it was; mixing that stale block
+    // again every block would buzz at the block rate, so such a unit contributes nothing.
+    const float subWeight = GetSubOsc().IsComputingOutput() ? subLevel : 0.0f;
+    Mix<true, true>(out, n, subWeight, noiseWeight);
+    return true;
+}
+
+void TolvanVCO::RunSubOsc(const ProcessContext& context) noexcept
+{
     mSubInputs[0] = InputOrNull(context, 16);
     float* subOutputs[1] = {mSubBuffer};
     ProcessContext subContext = context;
@@ -276,7 +362,10 @@ bool TolvanVCO::Process(ProcessContext& context)
     subContext.mOutputs = subOutputs;
     subContext.mNumOutputs = 1;
     dsp::RunModule(GetSubOsc(), subContext);
+}
 
+void TolvanVCO::RunNoiseGen(const ProcessContext& context) noexcept
+{
     float* noiseOutputs[1] = {mNoiseBuffer};
     ProcessContext noiseContext = context;
     noiseContext.mInputs = nullptr;
@@ -284,29 +373,23 @@ bool TolvanVCO::Process(ProcessContext& context)
     noiseContext.mOutputs = noiseOutputs;
     noiseContext.mNumOutputs = 1;
     dsp::RunModule(GetNoiseGen(), noiseContext);
+}
 
-    if (!mComputeOutput || context.mNumOutputs == 0 || context.mOutputs == nullptr)
-        return true;
-
-    const float mix = mParams[kSubOscMix].GetModulatedValue(context, 17);
-    float gain = 0.0f;
-    if (mParams[kSubOscMixVolume].GetNormalized() != 0.0f || ModuleParam::IsInputModulated(context, 15))
-        gain = std::pow(10.0f, 0.05f * mParams[kSubOscMixVolume].GetModulatedValue(context, 15));
-
-    // A unit whose own "ComputeOutput" is off leaves its buffer as it was; mixing that stale block
-    // again every block would buzz at the block rate, so such a unit contributes nothing.
-    const float subWeight = GetSubOsc().IsComputingOutput() ? (1.0f - mix) * gain : 0.0f;
-    const float noiseWeight = kNoiseMixLevel * mix * gain;
+template <bool WithSub, bool WithNoise>
+void TolvanVCO::Mix(float* out, uint32_t n, float subWeight, float noiseWeight) noexcept
+{
     const float osc1Weight = GetOsc1().IsComputingOutput() ? 1.0f : 0.0f;
     const float osc2Weight = GetOsc2().IsComputingOutput() ? 1.0f : 0.0f;
-    float* const out = context.mOutputs[0];
     const float* const osc1 = mOsc1Outputs[0];
     const float* const osc2 = mOsc2Outputs[0];
+    const float* const sub = mSubBuffer;
+    const float* const noise = mNoiseBuffer;
+    // A unit left out stands as +0 in its place: the sum then differs from the full one at most in
+    // the sign of a zero sample.
     for (uint32_t i = 0; i < n; i += 4)
         for (uint32_t j = i; j < i + 4; ++j)
-            out[j] = (subWeight * mSubBuffer[j] + noiseWeight * mNoiseBuffer[j]) + osc1Weight * osc1[j] +
-                     osc2Weight * osc2[j];
-    return true;
+            out[j] = ((WithSub ? subWeight * sub[j] : 0.0f) + (WithNoise ? noiseWeight * noise[j] : 0.0f)) +
+                     osc1Weight * osc1[j] + osc2Weight * osc2[j];
 }
 
 float TolvanVCO::GetPlainValue(uint32_t flatIndex)

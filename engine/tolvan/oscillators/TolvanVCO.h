@@ -88,6 +88,10 @@ public:
     TolvanPolyBLEP& GetOsc2() noexcept { return GetChild<1>(); }
     TolvanSubOsc& GetSubOsc() noexcept { return GetChild<2>(); }
     dsp::NoiseGenerator& GetNoiseGen() noexcept { return GetChild<3>(); }
+    /// Whether the sub-oscillator and the noise, when mixed in at level 0, are only moved on instead
+    /// of rendered (on by default; the output is the same either way, which tests check with it off).
+    void SetSkipUnheardUnits(bool skip) noexcept { mSkipUnheardUnits = skip; }
+
     /// The frequency buffer of oscillator k (0 or 1) as rendered by the last UpdateParameters.
     const float* GetFrequencyBuffer(int k) const noexcept { return mFreqBuffer[k]; }
 
@@ -96,6 +100,11 @@ private:
     /// The modulation source of an oscillator and its scale for pulse width or for pitch.
     const float* ModulationSource(const dsp::ProcessContext& context, uint32_t sourceParam, bool forPitch,
                                   float& scale) noexcept;
+    void RunSubOsc(const dsp::ProcessContext& context) noexcept;
+    void RunNoiseGen(const dsp::ProcessContext& context) noexcept;
+    /// out = (sub + noise) + osc1 + osc2 with the unit weights; a unit not included counts as +0.
+    template <bool WithSub, bool WithNoise>
+    void Mix(float* out, uint32_t n, float subWeight, float noiseWeight) noexcept;
 
     dsp::BlockBufferArray mBuffers;
     float* mFreqBuffer[2] = {};
@@ -113,6 +122,7 @@ private:
     int32_t mPitchDeviationPreset = 0;
     bool mComputeOutput = true;
     bool mPhaseRetrig = false;
+    bool mSkipUnheardUnits = true;
     uint32_t mRandomState = 0;
 };
 

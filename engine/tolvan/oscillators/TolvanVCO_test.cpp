@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -262,6 +263,89 @@ TEST_F(TolvanVCOTest, PhaseRetrigSwitchedOffDrawsNewPhasesAndClearsTheWrapCount)
     EXPECT_NE(phase0(mVco->GetOsc1()), before1);
     EXPECT_NE(phase0(mVco->GetOsc2()), before2);
     EXPECT_LE(mVco->GetSubOsc().GetWrapCount(), 1u);
+}
+
+TEST(TolvanVCOUnheardUnits, SkippingUnitsMixedInAtZeroChangesNoBitOfTheOutput)
+{
+    // Two oscillator sections with the same seeds, one rendering every unit, one moving the
+    // sub-oscillator and the noise on without rendering them while they are mixed in at 0. The
+    // script switches the mix, its volume (knob and modulation) and the units' settings between
+    // blocks, silences the main oscillators for a while (all-zero sums keep their sign only through
+    // the full path) and varies the block length; outputs must agree bit for bit, and so must the
+    // noise's random state and the sub-oscillator's wrap count after every block.
+    ASSERT_TRUE(engine::BuildEngineTables());
+    TolvanVCO full("", 4242u);
+    TolvanVCO skipping("", 4242u);
+    full.SetSkipUnheardUnits(false);
+    std::vector<SignalBuffer> inputs(TolvanVCO::kNumInputs, SignalBuffer(kBlock));
+    ModuleRunner a(TolvanVCO::kNumInputs, TolvanVCO::kNumOutputs, kBlock);
+    ModuleRunner b(TolvanVCO::kNumInputs, TolvanVCO::kNumOutputs, kBlock);
+    for (uint32_t k = 0; k < TolvanVCO::kNumInputs; ++k)
+    {
+        a.Connect(k, inputs[k].data());
+        b.Connect(k, inputs[k].data());
+    }
+    for (uint32_t k = 0; k < kBlock; ++k)
+        inputs[1][k] = 0.4f + 0.01f * static_cast<float>(k);
+    auto set = [&](uint32_t index, float normalized) {
+        full.SetNormalizedValue(index, normalized);
+        skipping.SetNormalizedValue(index, normalized);
+    };
+    for (TolvanVCO* vco : {&full, &skipping})
+    {
+        vco->Prepare(kRate, kBlock);
+        vco->GetNoiseGen().SetRandomSeed(97531u);
+        vco->SetPlainValue(C + TolvanVCO::kFreq, 190.0f);
+    }
+    set(C + TolvanVCO::kComputeOutput, 1.0f);
+    set(TolvanPolyBLEP::kVolume, 1.0f);
+    set(6 + TolvanPolyBLEP::kVolume, 0.9f);
+    set(C + TolvanVCO::kOsc2Fine, 0.53f);
+    set(C + TolvanVCO::kOsc1ModulationSource, 1.0f / 3.0f);  // "Env1" on input 1
+    set(C + TolvanVCO::kOsc1ModulationDest, 0.2f);           // pitch: the sub's increments vary
+    set(C + TolvanVCO::kOsc2ModulationSource, 1.0f);
+
+    for (uint32_t block = 0; block < 400; ++block)
+    {
+        const uint32_t phase = block % 100;
+        switch (block)
+        {
+        case 0: set(C + TolvanVCO::kSubOscMix, 0.0f); set(C + TolvanVCO::kSubOscMixVolume, 0.5f); break;
+        case 30: set(C + TolvanVCO::kSubOscMix, 1.0f); break;                   // sub silent, noise heard
+        case 60: set(C + TolvanVCO::kSubOscMixVolume, 0.0f); break;             // both silent
+        case 100: set(12 + TolvanSubOsc::kWaveform, 0.5f); set(12 + TolvanSubOsc::kRange, 0.5f); break;
+        case 110: set(C + TolvanVCO::kSubOscMixVolume, 0.7f); set(C + TolvanVCO::kSubOscMix, 0.0f); break;
+        case 140: set(17 + dsp::NoiseGenerator::kNoiseType, 0.5f); set(C + TolvanVCO::kSubOscMix, 0.3f); break;
+        case 150: set(C + TolvanVCO::kSubOscMix, 0.0f); break;                  // pink noise silent
+        case 170: set(C + TolvanVCO::kSubOscMix, 0.3f); break;
+        case 200: set(12 + TolvanSubOsc::kWaveform, 0.8f); set(12 + TolvanSubOsc::kRange, 0.9f); break;
+        // The main oscillators' own switches off: they are mixed in at 0 (their last blocks x 0).
+        case 210: set(TolvanPolyBLEP::kComputeOutput, 0.0f); set(6 + TolvanPolyBLEP::kComputeOutput, 0.0f); break;
+        case 240: set(C + TolvanVCO::kSubOscMixVolume, 0.0f); break;            // everything silent
+        case 260:
+            set(TolvanPolyBLEP::kComputeOutput, 1.0f);
+            set(6 + TolvanPolyBLEP::kComputeOutput, 1.0f);
+            set(17 + dsp::NoiseGenerator::kNoiseType, 0.2f);
+            break;
+        case 290: set(C + TolvanVCO::kComputeOutput, 0.0f); break;
+        case 295: set(C + TolvanVCO::kComputeOutput, 1.0f); set(C + TolvanVCO::kSubOscMixVolume, 0.6f); break;
+        default: break;
+        }
+        // From block 300 on, the mix comes from its modulation input (its first sample per block):
+        // 0 - the noise silent - for a while, then rising, then 1 - the sub silent.
+        inputs[17].SetModulated(block >= 300);
+        inputs[17].Fill(block < 330 ? -1.0f : block < 360 ? static_cast<float>(block - 330) / 30.0f : 1.0f);
+        // Volume modulation connected with value 0 (-60 dB) for a stretch.
+        inputs[15].SetModulated(block >= 380);
+        const uint32_t n = phase % 9 == 4 ? 4 * (1 + phase % 5) : kBlock;
+        a.Run(full, n);
+        b.Run(skipping, n);
+        ASSERT_EQ(full.GetNoiseGen().GetRandomState(), skipping.GetNoiseGen().GetRandomState()) << block;
+        ASSERT_EQ(full.GetSubOsc().GetWrapCount(), skipping.GetSubOsc().GetWrapCount()) << block;
+        for (uint32_t k = 0; k < n; ++k)
+            ASSERT_EQ(std::bit_cast<uint32_t>(a.Output(0)[k]), std::bit_cast<uint32_t>(b.Output(0)[k]))
+                << "block " << block << " sample " << k << ": " << a.Output(0)[k] << " vs " << b.Output(0)[k];
+    }
 }
 
 } // namespace
