@@ -48,6 +48,33 @@ constexpr double kVoiceSmootherSeconds = 0.05;
 constexpr float kOscHighPassAngle = 14.137167f;
 constexpr double kOutHighPassAngle = 1.5682830963134764;
 
+/// The filter copies that hold a voice (ascending), as FilterCloner::ProcessVoices runs them;
+/// when both copies play, their solver loops run together as eight lanes
+/// (TolvanVCFVec<1>::RunPair), which gives the same results.
+bool ProcessFilterCopies(FilterCloner& filter, dsp::ProcessContext& context, std::span<const uint32_t> copies)
+{
+    static_assert(FilterCloner::kNumCopies == 2);
+    if (copies.size() != 2 || copies[0] != 0 || copies[1] != 1)
+        return filter.ProcessVoices(context, copies);
+    if (!filter.UpdateParameters(context) || context.mNumInputs != filter.GetNumInputs() ||
+        context.mNumOutputs != filter.GetNumOutputs())
+        return false;
+    dsp::ProcessContext slices[2] = {context, context};
+    for (uint32_t copy = 0; copy < 2; ++copy)
+    {
+        dsp::ProcessContext& slice = slices[copy];
+        slice.mInputs = context.mInputs ? context.mInputs + static_cast<std::size_t>(copy) * filter.GetCopyInputs() : nullptr;
+        slice.mOutputs =
+            context.mOutputs ? context.mOutputs + static_cast<std::size_t>(copy) * filter.GetCopyOutputs() : nullptr;
+        slice.mNumInputs = filter.GetCopyInputs();
+        slice.mNumOutputs = filter.GetCopyOutputs();
+    }
+    const bool result = TolvanVCFVec<1>::RunPair(filter.GetCopy(0), slices[0], filter.GetCopy(1), slices[1]);
+    filter.SetFirstBlock(false);
+    filter.SetAllChanged(false);
+    return result;
+}
+
 } // namespace
 
 
@@ -150,7 +177,7 @@ void KestrelProcessor::InitProduct(float sampleRate, int blockSize)
             if (mActiveFilterCopies.empty() || mActiveFilterCopies.back() != copy)
                 mActiveFilterCopies.push_back(copy);
         }
-        return GetVoicesModule().GetFilter().ProcessVoices(context, std::span<const uint32_t>(mActiveFilterCopies));
+        return ProcessFilterCopies(GetVoicesModule().GetFilter(), context, std::span<const uint32_t>(mActiveFilterCopies));
     });
 
     mOscHighPass = OnePoleHighPass::FromAngle(kOscHighPassAngle / sampleRate);

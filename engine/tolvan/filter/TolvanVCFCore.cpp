@@ -1,9 +1,11 @@
 #include "engine/tolvan/filter/TolvanVCFCore.h"
 
+#include "engine/dsp/CpuFeatures.h"
 #include "engine/dsp/FastMath.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <emmintrin.h>
 #include <xmmintrin.h>
@@ -455,6 +457,503 @@ void TolvanVCFCore::StepV(__m128 x) noexcept
     _mm_store_ps(mIntegrator2Prev, x1);
     _mm_store_ps(mIntegrator2, integrator2Next);
     _mm_store_ps(mIntegrator1, kept.mIntegrator1Next);
+}
+
+// ---- two cores as eight lanes -----------------------------------------------------------------
+// SolvePair runs the body of StepV for two cores at once: lanes 0-3 are the first core's, 4-7 the
+// second's. Each lane computes the same operations in the same order as StepV, so its floats are
+// the ones its core gives alone. The decisions StepV takes on its four lanes together keep that
+// scope:
+//   - the secant step is evaluated when either core needs it and kept only by a core whose own
+//     lanes asked for it (and counted there);
+//   - the remembered J0 lookup of x0 is used per core by StepV's rule; inside a block x0 is always
+//     the previous sample's x1, so only the first sample can miss;
+//   - Wright omega's shortcut when every lane is small returns what its full form returns, so
+//     taking it only when all eight lanes are small changes no value.
+// The state stays in registers over the block and goes back into the cores at its end, as n calls
+// of StepV would have left it. The block constants that StepV forms per evaluation (kInvIs2 C_Q,
+// C_D / (n Vt)) are formed once, with the same operations.
+//
+// Two versions of one template: two SSE2 halves side by side (the baseline; the processor overlaps
+// the two cores' dependency chains), and GCC vectors of eight floats inlined into a function built
+// for AVX2 (never FMA, which would round differently).
+
+namespace {
+
+#define NORVANE_PAIR_INLINE [[gnu::always_inline]] inline
+
+/// A uniform buffer table of each core, with its lookup constants per lane.
+template <typename V>
+struct PairGrid
+{
+    V mLowest;
+    V mInvStep;
+    V mLastCell;
+    const float* mQuads[2];
+};
+
+/// Eight lanes as two SSE2 vectors; the math functions are StepV's, one call per half.
+struct Pair
+{
+    __m128 mLow;
+    __m128 mHigh;
+};
+
+NORVANE_PAIR_INLINE Pair operator+(Pair a, Pair b) noexcept
+{
+    return {_mm_add_ps(a.mLow, b.mLow), _mm_add_ps(a.mHigh, b.mHigh)};
+}
+NORVANE_PAIR_INLINE Pair operator-(Pair a, Pair b) noexcept
+{
+    return {_mm_sub_ps(a.mLow, b.mLow), _mm_sub_ps(a.mHigh, b.mHigh)};
+}
+NORVANE_PAIR_INLINE Pair operator*(Pair a, Pair b) noexcept
+{
+    return {_mm_mul_ps(a.mLow, b.mLow), _mm_mul_ps(a.mHigh, b.mHigh)};
+}
+NORVANE_PAIR_INLINE Pair operator/(Pair a, Pair b) noexcept
+{
+    return {_mm_div_ps(a.mLow, b.mLow), _mm_div_ps(a.mHigh, b.mHigh)};
+}
+
+struct PairOps
+{
+    using V = Pair;
+
+    NORVANE_PAIR_INLINE static V Splat(float x) noexcept { return {_mm_set1_ps(x), _mm_set1_ps(x)}; }
+    NORVANE_PAIR_INLINE static V Load(const float* a, const float* b) noexcept { return {_mm_loadu_ps(a), _mm_loadu_ps(b)}; }
+    /// x in the first core's lanes, y in the second's.
+    NORVANE_PAIR_INLINE static V Both(float x, float y) noexcept { return {_mm_set1_ps(x), _mm_set1_ps(y)}; }
+    NORVANE_PAIR_INLINE static void Store(V v, float* a, float* b) noexcept
+    {
+        _mm_storeu_ps(a, v.mLow);
+        _mm_storeu_ps(b, v.mHigh);
+    }
+    NORVANE_PAIR_INLINE static V Clamp(V x, V low, V high) noexcept
+    {
+        return {ClampV(x.mLow, low.mLow, high.mLow), ClampV(x.mHigh, low.mHigh, high.mHigh)};
+    }
+    NORVANE_PAIR_INLINE static V Greater(V a, V b) noexcept
+    {
+        return {_mm_cmpgt_ps(a.mLow, b.mLow), _mm_cmpgt_ps(a.mHigh, b.mHigh)};
+    }
+    NORVANE_PAIR_INLINE static V GreaterEqual(V a, V b) noexcept
+    {
+        return {_mm_cmpge_ps(a.mLow, b.mLow), _mm_cmpge_ps(a.mHigh, b.mHigh)};
+    }
+    NORVANE_PAIR_INLINE static V SameBits(V a, V b) noexcept
+    {
+        return {_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_castps_si128(a.mLow), _mm_castps_si128(b.mLow))),
+                _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_castps_si128(a.mHigh), _mm_castps_si128(b.mHigh)))};
+    }
+    NORVANE_PAIR_INLINE static V Select(V mask, V whenTrue, V whenFalse) noexcept
+    {
+        return {::Norvane::Processor::Select(mask.mLow, whenTrue.mLow, whenFalse.mLow),
+                ::Norvane::Processor::Select(mask.mHigh, whenTrue.mHigh, whenFalse.mHigh)};
+    }
+    NORVANE_PAIR_INLINE static V Abs(V x) noexcept { return {AbsV(x.mLow), AbsV(x.mHigh)}; }
+    NORVANE_PAIR_INLINE static V Neg(V x) noexcept { return {NegV(x.mLow), NegV(x.mHigh)}; }
+    /// The sign bits: lanes 0-3 in bits 0-3, lanes 4-7 in bits 4-7.
+    NORVANE_PAIR_INLINE static int LaneMask(V mask) noexcept
+    {
+        return _mm_movemask_ps(mask.mLow) | (_mm_movemask_ps(mask.mHigh) << 4);
+    }
+    /// All ones in the first core's lanes when first, in the second's when second.
+    NORVANE_PAIR_INLINE static V Halves(bool first, bool second) noexcept
+    {
+        return {_mm_castsi128_ps(_mm_set1_epi32(first ? -1 : 0)), _mm_castsi128_ps(_mm_set1_epi32(second ? -1 : 0))};
+    }
+    NORVANE_PAIR_INLINE static V Transconductance(V z) noexcept
+    {
+        return {TransconductanceV(z.mLow), TransconductanceV(z.mHigh)};
+    }
+    NORVANE_PAIR_INLINE static V WrightOmega(V h) noexcept { return {WrightOmegaV(h.mLow), WrightOmegaV(h.mHigh)}; }
+    NORVANE_PAIR_INLINE static V Rail(V u, V a, V railTop) noexcept
+    {
+        return {RailV(u.mLow, a.mLow, railTop.mLow), RailV(u.mHigh, a.mHigh, railTop.mHigh)};
+    }
+    /// LookupV of the uniform table, one half at a time.
+    NORVANE_PAIR_INLINE static V Lookup(const PairGrid<V>& grid, V x) noexcept
+    {
+        return {LookupHalf(grid.mQuads[0], grid.mLowest.mLow, grid.mInvStep.mLow, grid.mLastCell.mLow, x.mLow),
+                LookupHalf(grid.mQuads[1], grid.mLowest.mHigh, grid.mInvStep.mHigh, grid.mLastCell.mHigh, x.mHigh)};
+    }
+
+private:
+    NORVANE_PAIR_INLINE static __m128 LookupHalf(const float* quads, __m128 lowest, __m128 invStep, __m128 lastCell,
+                                                 __m128 x) noexcept
+    {
+        const __m128 position = _mm_mul_ps(_mm_sub_ps(x, lowest), invStep);
+        const __m128i cell = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(position, _mm_setzero_ps()), lastCell));
+        __m128 q0 = _mm_loadu_ps(quads + 4 * _mm_cvtsi128_si32(cell));
+        __m128 q1 = _mm_loadu_ps(quads + 4 * _mm_cvtsi128_si32(_mm_shuffle_epi32(cell, 0x55)));
+        __m128 q2 = _mm_loadu_ps(quads + 4 * _mm_cvtsi128_si32(_mm_shuffle_epi32(cell, 0xAA)));
+        __m128 q3 = _mm_loadu_ps(quads + 4 * _mm_cvtsi128_si32(_mm_shuffle_epi32(cell, 0xFF)));
+        _MM_TRANSPOSE4_PS(q0, q1, q2, q3); // q0 grid points, q1 values, q2 differences
+        const __m128 fraction = _mm_mul_ps(_mm_sub_ps(x, q0), invStep);
+        return _mm_add_ps(q1, _mm_mul_ps(fraction, q2));
+    }
+};
+
+// WideOps passes eight-float vectors by value between functions that are always inlined, so the
+// calling convention GCC warns about never applies (GCC reports it where the templates are
+// instantiated, at the end of the file, so the warning stays off from here on).
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+using F4 = float __attribute__((vector_size(16)));
+using F8 = float __attribute__((vector_size(32)));
+using I8 = int32_t __attribute__((vector_size(32)));
+
+/// Eight lanes as one GCC vector; the math functions are StepV's written for it. Built into the
+/// AVX2 entry only (elsewhere GCC would split every operation into scalar pieces).
+struct WideOps
+{
+    using V = F8;
+
+    NORVANE_PAIR_INLINE static V Splat(float x) noexcept { return V{x, x, x, x, x, x, x, x}; }
+    NORVANE_PAIR_INLINE static V Load(const float* a, const float* b) noexcept
+    {
+        F4 low;
+        F4 high;
+        std::memcpy(&low, a, sizeof low);
+        std::memcpy(&high, b, sizeof high);
+        return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+    }
+    NORVANE_PAIR_INLINE static V Both(float x, float y) noexcept { return V{x, x, x, x, y, y, y, y}; }
+    NORVANE_PAIR_INLINE static void Store(V v, float* a, float* b) noexcept
+    {
+        const F4 low = __builtin_shufflevector(v, v, 0, 1, 2, 3);
+        const F4 high = __builtin_shufflevector(v, v, 4, 5, 6, 7);
+        std::memcpy(a, &low, sizeof low);
+        std::memcpy(b, &high, sizeof high);
+    }
+    // min and max as the SSE instructions define them: the second operand when either is NaN.
+    NORVANE_PAIR_INLINE static V Min(V a, V b) noexcept { return a < b ? a : b; }
+    NORVANE_PAIR_INLINE static V Max(V a, V b) noexcept { return a > b ? a : b; }
+    NORVANE_PAIR_INLINE static V Clamp(V x, V low, V high) noexcept { return Min(Max(x, low), high); }
+    NORVANE_PAIR_INLINE static V Less(V a, V b) noexcept { return reinterpret_cast<V>(a < b); }
+    NORVANE_PAIR_INLINE static V Greater(V a, V b) noexcept { return reinterpret_cast<V>(a > b); }
+    NORVANE_PAIR_INLINE static V GreaterEqual(V a, V b) noexcept { return reinterpret_cast<V>(a >= b); }
+    NORVANE_PAIR_INLINE static V SameBits(V a, V b) noexcept
+    {
+        return reinterpret_cast<V>(reinterpret_cast<I8>(a) == reinterpret_cast<I8>(b));
+    }
+    NORVANE_PAIR_INLINE static V Select(V mask, V whenTrue, V whenFalse) noexcept
+    {
+        const I8 m = reinterpret_cast<I8>(mask);
+        return reinterpret_cast<V>((m & reinterpret_cast<I8>(whenTrue)) | (~m & reinterpret_cast<I8>(whenFalse)));
+    }
+    /// x where mask is clear, 0 where it is set.
+    NORVANE_PAIR_INLINE static V ClearWhere(V mask, V x) noexcept
+    {
+        return reinterpret_cast<V>(~reinterpret_cast<I8>(mask) & reinterpret_cast<I8>(x));
+    }
+    NORVANE_PAIR_INLINE static V Abs(V x) noexcept { return reinterpret_cast<V>(reinterpret_cast<I8>(x) & 0x7FFFFFFF); }
+    NORVANE_PAIR_INLINE static V Neg(V x) noexcept
+    {
+        return reinterpret_cast<V>(reinterpret_cast<I8>(x) ^ static_cast<int32_t>(0x80000000u));
+    }
+    NORVANE_PAIR_INLINE static int LaneMask(V mask) noexcept
+    {
+        return _mm_movemask_ps(__builtin_shufflevector(mask, mask, 0, 1, 2, 3)) |
+               (_mm_movemask_ps(__builtin_shufflevector(mask, mask, 4, 5, 6, 7)) << 4);
+    }
+    NORVANE_PAIR_INLINE static V Halves(bool first, bool second) noexcept
+    {
+        const int32_t a = first ? -1 : 0;
+        const int32_t b = second ? -1 : 0;
+        return reinterpret_cast<V>(I8{a, a, a, a, b, b, b, b});
+    }
+
+    NORVANE_PAIR_INLINE static V FastLog2(V x) noexcept
+    {
+        const I8 bits = reinterpret_cast<I8>(x);
+        const V mantissa = reinterpret_cast<V>((bits & 0x007FFFFF) | 0x3F000000);
+        const V whole = __builtin_convertvector(bits, V) * Splat(1.1920929e-7f) - Splat(124.225517f);
+        return (whole - Splat(1.4980303f) * mantissa) - Splat(1.72588003f) / (Splat(0.35208872f) + mantissa);
+    }
+    NORVANE_PAIR_INLINE static V FastPow2(V p) noexcept
+    {
+        const V clipped = Min(Max(p, Splat(-126.0f)), Splat(127.0f));
+        const V whole = __builtin_convertvector(__builtin_convertvector(clipped, I8), V);
+        const V negative = reinterpret_cast<V>(reinterpret_cast<I8>(Less(p, Splat(0.0f))) & reinterpret_cast<I8>(Splat(1.0f)));
+        const V z = (clipped - whole) + negative;
+        const V sum = ((clipped + Splat(121.274055f)) + Splat(27.7280235f) / (Splat(4.84252548f) - z)) - Splat(1.49012911f) * z;
+        return reinterpret_cast<V>(__builtin_convertvector(Splat(8388608.0f) * sum, I8));
+    }
+    NORVANE_PAIR_INLINE static V Transconductance(V z) noexcept
+    {
+        const V z2 = z * z;
+        const V y = (z * (Splat(27.0f) + z2)) / (Splat(27.0f) + Splat(9.0f) * z2);
+        return Clamp(y, Splat(-1.0f), Splat(1.0f));
+    }
+    NORVANE_PAIR_INLINE static V WrightOmega(V h) noexcept
+    {
+        V poly = Splat(-0.00131429313f) * h + Splat(0.0477593131f);
+        poly = poly * h + Splat(0.36319527f);
+        poly = poly * h + Splat(0.631318331f);
+        const V small = Less(h, Splat(8.0f));
+        if (LaneMask(small) == 0xFF)
+            return ClearWhere(Less(h, Splat(-3.3414595f)), poly);
+        const V large = h - FastLog2(h) * Splat(0.693147182f);
+        return ClearWhere(Less(h, Splat(-3.3414595f)), Select(small, poly, large));
+    }
+    NORVANE_PAIR_INLINE static V Rail(V u, V a, V railTop) noexcept
+    {
+        const V d = u - a;
+        const V x = Splat(TolvanVCFCore::kRailSlope) * d;
+        const V series = (Splat(-1.0f / TolvanVCFCore::kRailSlope) + Splat(0.5f) * d) - (x * d) * Splat(1.0f / 12.0f);
+        const V exact = d / (Splat(1.0f) - FastPow2(x * Splat(kLog2E)));
+        return Select(Less(Abs(x), Splat(0.01f)), series, exact) + railTop;
+    }
+    NORVANE_PAIR_INLINE static F4 Quad(const float* quads, int32_t cell) noexcept
+    {
+        F4 q;
+        std::memcpy(&q, quads + 4 * cell, sizeof q);
+        return q;
+    }
+    NORVANE_PAIR_INLINE static V Lookup(const PairGrid<V>& grid, V x) noexcept
+    {
+        const V position = (x - grid.mLowest) * grid.mInvStep;
+        const I8 cell = __builtin_convertvector(Min(Max(position, Splat(0.0f)), grid.mLastCell), I8);
+        // Row r holds the quads of lane r and lane r + 4; the in-lane 4 x 4 transpose of the rows
+        // gives the grid points, the values and the differences.
+        const V r0 = __builtin_shufflevector(Quad(grid.mQuads[0], cell[0]), Quad(grid.mQuads[1], cell[4]), 0, 1, 2, 3, 4, 5, 6, 7);
+        const V r1 = __builtin_shufflevector(Quad(grid.mQuads[0], cell[1]), Quad(grid.mQuads[1], cell[5]), 0, 1, 2, 3, 4, 5, 6, 7);
+        const V r2 = __builtin_shufflevector(Quad(grid.mQuads[0], cell[2]), Quad(grid.mQuads[1], cell[6]), 0, 1, 2, 3, 4, 5, 6, 7);
+        const V r3 = __builtin_shufflevector(Quad(grid.mQuads[0], cell[3]), Quad(grid.mQuads[1], cell[7]), 0, 1, 2, 3, 4, 5, 6, 7);
+        const V t0 = __builtin_shufflevector(r0, r1, 0, 8, 1, 9, 4, 12, 5, 13);
+        const V t1 = __builtin_shufflevector(r2, r3, 0, 8, 1, 9, 4, 12, 5, 13);
+        const V t2 = __builtin_shufflevector(r0, r1, 2, 10, 3, 11, 6, 14, 7, 15);
+        const V t3 = __builtin_shufflevector(r2, r3, 2, 10, 3, 11, 6, 14, 7, 15);
+        const V points = __builtin_shufflevector(t0, t1, 0, 1, 8, 9, 4, 5, 12, 13);
+        const V values = __builtin_shufflevector(t0, t1, 2, 3, 10, 11, 6, 7, 14, 15);
+        const V differences = __builtin_shufflevector(t2, t3, 0, 1, 8, 9, 4, 5, 12, 13);
+        const V fraction = (x - points) * grid.mInvStep;
+        return values + fraction * differences;
+    }
+};
+
+/// The block constants of both cores, lane by lane.
+template <typename V>
+struct PairConstants
+{
+    V mBufferScale0, mBufferScale1;
+    V mJ0Low, mJ0High, mJ1Low, mJ1High;
+    V mFeedbackInputCoeff, mCoeffP, mScaledCoeffQ, mScaledCoeffD, mLogDrive, mFeedbackCurrentCoeff, mCoeffFS, mCoeffFW;
+    V mRailA, mRailTop, mCoeffS, mStateInputCoeff, mCoeffW;
+    V mBandPass;
+    PairGrid<V> mGridJ0, mGridJ1;
+};
+
+template <typename V>
+struct PairEvaluation
+{
+    V mResidual;
+    V mIntegrator1Next;
+    V mIntegrator2Next;  ///< before the rail
+    V mHighNode;
+    V mLowNode;
+    V mBandNode;
+    V mFeedbackCurrent;
+};
+
+/// FollowerOf for both cores.
+template <typename Ops>
+NORVANE_PAIR_INLINE typename Ops::V PairFollower(const PairConstants<typename Ops::V>& k, typename Ops::V v) noexcept
+{
+    return k.mBufferScale0 * Ops::Lookup(k.mGridJ0, Ops::Clamp(v, k.mJ0Low, k.mJ0High));
+}
+
+/// Evaluate (with FeedbackOf) for both cores, with the state s1, s2, S and gain g of the sample.
+template <typename Ops>
+NORVANE_PAIR_INLINE PairEvaluation<typename Ops::V> PairEvaluate(const PairConstants<typename Ops::V>& k,
+                                                                 typename Ops::V s1, typename Ops::V s2,
+                                                                 typename Ops::V state, typename Ops::V g,
+                                                                 typename Ops::V x, typename Ops::V v,
+                                                                 typename Ops::V follower2) noexcept
+{
+    using V = typename Ops::V;
+    PairEvaluation<V> out;
+    const V scale = Ops::Splat(kTransconductorScale);
+    out.mBandNode = Ops::Clamp(follower2, Ops::Splat(-kBandLimit), Ops::Splat(kBandLimit));
+    // FeedbackOf
+    const V bp = out.mBandNode;
+    const V aa = k.mFeedbackInputCoeff * bp;
+    const V q = bp / Ops::Splat(47000.0f);
+    const V p = k.mCoeffP * state + aa;
+    const V ratio = (Ops::Splat(kInvIs2) * q) / k.mScaledCoeffQ;
+    const V d = k.mScaledCoeffD;
+    const V f = Ops::Splat(kInvNVt) * p - ratio * d;
+    const V sigma = Ops::Select(Ops::Greater(f, Ops::Splat(0.0f)), Ops::Splat(1.0f), Ops::Splat(-1.0f));
+    const V h = sigma * f + k.mLogDrive;
+    out.mFeedbackCurrent = (Ops::Neg(sigma) * Ops::WrightOmega(h)) / d - ratio;
+    const V e = k.mFeedbackCurrentCoeff * (bp * Ops::Splat(100000.0f));
+    const V feedback = (k.mCoeffFS * state + e) + k.mCoeffFW * out.mFeedbackCurrent;
+    // The first integrator is driven by the unclamped buffer output.
+    const V p1 = g * Ops::Transconductance((follower2 + Ops::Splat(0.65f)) * scale * Ops::Splat(1.28f));
+    const V y1 = s1 + p1;
+    out.mIntegrator1Next = y1 + p1;
+    out.mLowNode = k.mBufferScale1 * Ops::Lookup(k.mGridJ1, Ops::Clamp(y1, k.mJ1Low, k.mJ1High));
+    out.mHighNode = (Ops::Neg(x) * Ops::Splat(kHighNodeInput) - out.mLowNode) + feedback;
+    const V p2 = g * Ops::Transconductance((out.mHighNode + Ops::Splat(0.656f)) * scale * Ops::Splat(1.28f));
+    const V y2 = s2 + p2;
+    out.mIntegrator2Next = y2 + p2;
+    out.mResidual = y2 - v;
+    return out;
+}
+
+template <typename Ops>
+NORVANE_PAIR_INLINE PairGrid<typename Ops::V> MakePairGrid(const TolvanVCFCore::UniformTable& a,
+                                                           const TolvanVCFCore::UniformTable& b) noexcept
+{
+    return {Ops::Both(a.mLowest, b.mLowest), Ops::Both(a.mInvStep, b.mInvStep), Ops::Both(a.mLastCell, b.mLastCell),
+            {a.mQuads.data(), b.mQuads.data()}};
+}
+
+template <typename Ops>
+NORVANE_PAIR_INLINE void SolvePairLanes(TolvanVCFCore& a, const TolvanVCFCore::BlockLanes& lanesA, TolvanVCFCore& b,
+                                        const TolvanVCFCore::BlockLanes& lanesB, uint32_t n) noexcept
+{
+    using V = typename Ops::V;
+    PairConstants<V> k;
+    k.mBufferScale0 = Ops::Load(a.mBufferScale0, b.mBufferScale0);
+    k.mBufferScale1 = Ops::Load(a.mBufferScale1, b.mBufferScale1);
+    k.mJ0Low = Ops::Both(a.mJ0Low, b.mJ0Low);
+    k.mJ0High = Ops::Both(a.mJ0High, b.mJ0High);
+    k.mJ1Low = Ops::Both(a.mJ1Low, b.mJ1Low);
+    k.mJ1High = Ops::Both(a.mJ1High, b.mJ1High);
+    k.mFeedbackInputCoeff = Ops::Load(a.mFeedbackInputCoeff, b.mFeedbackInputCoeff);
+    k.mCoeffP = Ops::Load(a.mCoeffP, b.mCoeffP);
+    k.mScaledCoeffQ = Ops::Splat(kInvIs2) * Ops::Load(a.mCoeffQ, b.mCoeffQ);
+    k.mScaledCoeffD = Ops::Load(a.mCoeffD, b.mCoeffD) * Ops::Splat(kInvNVt);
+    k.mLogDrive = Ops::Load(a.mLogDrive, b.mLogDrive);
+    k.mFeedbackCurrentCoeff = Ops::Load(a.mFeedbackCurrentCoeff, b.mFeedbackCurrentCoeff);
+    k.mCoeffFS = Ops::Load(a.mCoeffFS, b.mCoeffFS);
+    k.mCoeffFW = Ops::Load(a.mCoeffFW, b.mCoeffFW);
+    k.mRailA = Ops::Load(a.mRailA, b.mRailA);
+    k.mRailTop = Ops::Load(a.mRailTop, b.mRailTop);
+    k.mCoeffS = Ops::Load(a.mCoeffS, b.mCoeffS);
+    k.mStateInputCoeff = Ops::Load(a.mStateInputCoeff, b.mStateInputCoeff);
+    k.mCoeffW = Ops::Load(a.mCoeffW, b.mCoeffW);
+    k.mBandPass = Ops::Halves(lanesA.mBandPass, lanesB.mBandPass);
+    k.mGridJ0 = MakePairGrid<Ops>(a.mUniformJ0, b.mUniformJ0);
+    k.mGridJ1 = MakePairGrid<Ops>(a.mUniformJ1, b.mUniformJ1);
+
+    V s1 = Ops::Load(a.mIntegrator1, b.mIntegrator1);
+    V s2 = Ops::Load(a.mIntegrator2, b.mIntegrator2);
+    V s2Prev = Ops::Load(a.mIntegrator2Prev, b.mIntegrator2Prev);
+    V state = Ops::Load(a.mFeedbackState, b.mFeedbackState);
+
+    // The first sample's x0 lookup, remembered per core as StepV remembers it.
+    V follower0;
+    {
+        const V remembered = Ops::Load(a.mFollowerValue, b.mFollowerValue);
+        const int same = Ops::LaneMask(Ops::SameBits(s2Prev, Ops::Load(a.mFollowerEstimate, b.mFollowerEstimate)));
+        const bool cachedA = a.mFollowerValid && (same & 0xF) == 0xF;
+        const bool cachedB = b.mFollowerValid && (same & 0xF0) == 0xF0;
+        follower0 = cachedA && cachedB
+                        ? remembered
+                        : Ops::Select(Ops::Halves(cachedA, cachedB), remembered, PairFollower<Ops>(k, s2Prev));
+    }
+
+    PairEvaluation<V> kept{};
+    V g = Ops::Splat(0.0f);
+    uint64_t secantsA = 0;
+    uint64_t secantsB = 0;
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        const std::size_t at = 4 * static_cast<std::size_t>(i);
+        const V x = Ops::Load(lanesA.mInput + at, lanesB.mInput + at);
+        g = Ops::Load(lanesA.mGain + at, lanesB.mGain + at);
+        const V x1 = s2;
+        const V x0 = s2Prev;
+        const V follower1 = PairFollower<Ops>(k, x1);
+        const PairEvaluation<V> e1 = PairEvaluate<Ops>(k, s1, s2, state, g, x, x1, follower1);
+        kept = PairEvaluate<Ops>(k, s1, s2, state, g, x, x0, follower0);
+        const V f1 = e1.mResidual;
+        const V f0 = kept.mResidual;
+        const int miss = Ops::LaneMask(Ops::Greater(Ops::Abs(f1), Ops::Splat(1e-5f)));
+        if (miss != 0)
+        {
+            const bool stepA = (miss & 0xF) != 0;
+            const bool stepB = (miss & 0xF0) != 0;
+            const V df = f1 - f0;
+            const V secant = x1 - (f1 * (x1 - x0)) / df;
+            const V x2 = Ops::Select(Ops::GreaterEqual(Ops::Abs(df), Ops::Splat(1e-7f)), secant, x1);
+            const PairEvaluation<V> e2 = PairEvaluate<Ops>(k, s1, s2, state, g, x, x2, PairFollower<Ops>(k, x2));
+            if (stepA && stepB)
+            {
+                kept = e2;
+            }
+            else
+            {
+                const V take = Ops::Halves(stepA, stepB);
+                kept.mIntegrator1Next = Ops::Select(take, e2.mIntegrator1Next, kept.mIntegrator1Next);
+                kept.mIntegrator2Next = Ops::Select(take, e2.mIntegrator2Next, kept.mIntegrator2Next);
+                kept.mHighNode = Ops::Select(take, e2.mHighNode, kept.mHighNode);
+                kept.mLowNode = Ops::Select(take, e2.mLowNode, kept.mLowNode);
+                kept.mBandNode = Ops::Select(take, e2.mBandNode, kept.mBandNode);
+                kept.mFeedbackCurrent = Ops::Select(take, e2.mFeedbackCurrent, kept.mFeedbackCurrent);
+            }
+            secantsA += stepA ? 1 : 0;
+            secantsB += stepB ? 1 : 0;
+        }
+        state = (k.mCoeffS * state + k.mStateInputCoeff * kept.mBandNode) + k.mCoeffW * kept.mFeedbackCurrent;
+        s2Prev = x1;
+        s2 = Ops::Rail(kept.mIntegrator2Next, k.mRailA, k.mRailTop);
+        s1 = kept.mIntegrator1Next;
+        follower0 = follower1;
+
+        const V mix = Ops::Load(lanesA.mMix + at, lanesB.mMix + at);
+        const V output = Ops::Select(k.mBandPass, kept.mBandNode,
+                                     mix * kept.mHighNode + (Ops::Splat(1.0f) - mix) * kept.mLowNode);
+        Ops::Store(output, lanesA.mOutput + at, lanesB.mOutput + at);
+    }
+    if (n == 0)
+        return;
+
+    Ops::Store(s1, a.mIntegrator1, b.mIntegrator1);
+    Ops::Store(s1, a.mIntegrator1Next, b.mIntegrator1Next);
+    Ops::Store(s2, a.mIntegrator2, b.mIntegrator2);
+    Ops::Store(s2, a.mIntegrator2Next, b.mIntegrator2Next);
+    Ops::Store(s2Prev, a.mIntegrator2Prev, b.mIntegrator2Prev);
+    Ops::Store(state, a.mFeedbackState, b.mFeedbackState);
+    Ops::Store(kept.mHighNode, a.mHighNode, b.mHighNode);
+    Ops::Store(kept.mLowNode, a.mLowNode, b.mLowNode);
+    Ops::Store(kept.mBandNode, a.mBandNode, b.mBandNode);
+    Ops::Store(kept.mFeedbackCurrent, a.mFeedbackCurrent, b.mFeedbackCurrent);
+    Ops::Store(g, a.mGain, b.mGain);
+    Ops::Store(s2Prev, a.mFollowerEstimate, b.mFollowerEstimate);
+    Ops::Store(follower0, a.mFollowerValue, b.mFollowerValue);
+    a.mFollowerValid = true;
+    b.mFollowerValid = true;
+    a.mResidualEvaluations += 2 * static_cast<uint64_t>(n) + secantsA;
+    b.mResidualEvaluations += 2 * static_cast<uint64_t>(n) + secantsB;
+}
+
+void SolvePairSse2(TolvanVCFCore& a, const TolvanVCFCore::BlockLanes& lanesA, TolvanVCFCore& b,
+                   const TolvanVCFCore::BlockLanes& lanesB, uint32_t n) noexcept
+{
+    SolvePairLanes<PairOps>(a, lanesA, b, lanesB, n);
+}
+
+__attribute__((target("avx2"))) void SolvePairAvx2(TolvanVCFCore& a, const TolvanVCFCore::BlockLanes& lanesA,
+                                                   TolvanVCFCore& b, const TolvanVCFCore::BlockLanes& lanesB,
+                                                   uint32_t n) noexcept
+{
+    SolvePairLanes<WideOps>(a, lanesA, b, lanesB, n);
+}
+
+} // namespace
+
+void TolvanVCFCore::SolvePair(TolvanVCFCore& a, const BlockLanes& lanesA, TolvanVCFCore& b, const BlockLanes& lanesB,
+                              uint32_t n) noexcept
+{
+    if (Norvane::dsp::UseAvx2())
+        SolvePairAvx2(a, lanesA, b, lanesB, n);
+    else
+        SolvePairSse2(a, lanesA, b, lanesB, n);
 }
 
 float MakeUpGain(float drive) noexcept

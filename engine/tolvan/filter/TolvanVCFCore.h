@@ -67,6 +67,25 @@ public:
     // The same three operations on the four lanes as one SSE2 vector (the pointer forms above call
     // these). StepV takes its gains from mGain.
     void StepV(__m128 x) noexcept;
+
+    /// One block of a core's four lanes for SolvePair, interleaved: sample i of lane l at [4 i + l].
+    struct BlockLanes
+    {
+        const float* mInput = nullptr;  ///< x
+        const float* mGain = nullptr;   ///< g
+        const float* mMix = nullptr;    ///< share of the high-pass node in the output
+        float* mOutput = nullptr;       ///< mix hp + (1 - mix) lp, or bp when mBandPass; may be mInput
+        bool mBandPass = false;
+    };
+    /// True when SolvePair can take this core: both buffer tables lie on a uniform grid.
+    bool CanSolvePaired() const noexcept { return !mUniformJ0.mQuads.empty() && !mUniformJ1.mQuads.empty(); }
+    /// n samples of two cores solved together as eight lanes (AVX2 when UseAvx2(), else two SSE2
+    /// halves side by side). Every lane gets exactly the floats, and each core exactly the state
+    /// (nodes, candidates, remembered lookup, evaluation count), that n calls of StepV on that core
+    /// alone would give; the output of sample i is written after its input is read. Both cores
+    /// must satisfy CanSolvePaired.
+    static void SolvePair(TolvanVCFCore& a, const BlockLanes& lanesA, TolvanVCFCore& b, const BlockLanes& lanesB,
+                          uint32_t n) noexcept;
     __m128 ResidualV(__m128 x, __m128 v) noexcept;
     __m128 ResonanceFeedbackV(__m128 bandNode) noexcept;
 

@@ -238,6 +238,7 @@ void TolvanVCFVec<1>::Init(float sampleRate, int blockSize)
     Norvane::dsp::AllocateBlockBuffers(blockSize, mBufferArray, mLaneBuffer, mCutoffBuffer, mMixBuffer, mDriveBuffer,
                                        mMakeupBuffer);
     mDriveScratch.assign(2 * (static_cast<std::size_t>(blockSize > 0 ? (blockSize + 1) & ~1 : 2) + 2), 0.0);
+    mInterleaved.assign(3 * static_cast<std::size_t>(kLaneCount) * static_cast<std::size_t>(std::max(blockSize, 1)), 0.0f);
     InitCore(sampleRate);
     mPreShelf.SetUp(sampleRate, 310.0f, -6.0f);
     mPostShelf.SetUp(sampleRate, 310.0f, 6.0f);
@@ -493,6 +494,14 @@ void TolvanVCFVec<1>::RenderOutputSection(uint32_t lane, uint32_t n) noexcept
 
 bool TolvanVCFVec<1>::Process(ProcessContext& context)
 {
+    BeginBlock(context);
+    SolveBlock(context.mNumSamples);
+    EndBlock(context);
+    return true;
+}
+
+void TolvanVCFVec<1>::BeginBlock(const ProcessContext& context)
+{
     const uint32_t n = context.mNumSamples;
 
     // Inputs with a noise floor of +-0.001 (one draw per sample and active lane).
@@ -524,6 +533,10 @@ bool TolvanVCFVec<1>::Process(ProcessContext& context)
         }
 
     UpdateBlockCoefficients(mResonance);
+}
+
+void TolvanVCFVec<1>::SolveBlock(uint32_t n) noexcept
+{
     alignas(16) float x[kLaneCount];
     alignas(16) float g[kLaneCount];
     for (uint32_t i = 0; i < n; ++i)
@@ -540,6 +553,13 @@ bool TolvanVCFVec<1>::Process(ProcessContext& context)
             mLaneBuffer[lane][i] = mBandPass ? mBandNode[lane] : mix * mHighNode[lane] + (1.0f - mix) * mLowNode[lane];
         }
     }
+}
+
+void TolvanVCFVec<1>::EndBlock(const ProcessContext& context)
+{
+    const uint32_t n = context.mNumSamples;
+    const bool anyActive = mNumActiveLanes > 0;
+    const uint32_t firstActive = anyActive ? mActiveLanes[0] : 0;
 
     // Output section of the active lanes: -6 dB shelf, drive, +6 dB shelf (whose state only moves in
     // lanes with an output).
@@ -567,7 +587,85 @@ bool TolvanVCFVec<1>::Process(ProcessContext& context)
                 std::memcpy(output, firstOutput, n * sizeof(float));
         }
     }
-    return true;
+}
+
+TolvanVCFCore::BlockLanes TolvanVCFVec<1>::InterleaveLanes(uint32_t n) noexcept
+{
+    const std::size_t stride = mInterleaved.size() / 3;
+    float* input = mInterleaved.data();
+    float* gain = input + stride;
+    float* mix = gain + stride;
+    for (uint32_t i = 0; i < n; ++i)
+        for (uint32_t lane = 0; lane < kLaneCount; ++lane)
+        {
+            input[kLaneCount * i + lane] = mLaneBuffer[lane][i];
+            gain[kLaneCount * i + lane] = mCutoffBuffer[lane][i];
+            mix[kLaneCount * i + lane] = mMixBuffer[lane][i];
+        }
+    BlockLanes lanes;
+    lanes.mInput = input;
+    lanes.mGain = gain;
+    lanes.mMix = mix;
+    lanes.mOutput = input;
+    lanes.mBandPass = mBandPass;
+    return lanes;
+}
+
+void TolvanVCFVec<1>::DeinterleaveLanes(uint32_t n) noexcept
+{
+    const float* output = mInterleaved.data();
+    for (uint32_t i = 0; i < n; ++i)
+        for (uint32_t lane = 0; lane < kLaneCount; ++lane)
+            mLaneBuffer[lane][i] = output[kLaneCount * i + lane];
+}
+
+void TolvanVCFVec<1>::SolveBlockPair(TolvanVCFVec<1>& a, TolvanVCFVec<1>& b, uint32_t n) noexcept
+{
+    if (!a.CanSolvePaired() || !b.CanSolvePaired() || n > a.mBlockSize || n > b.mBlockSize)
+    {
+        a.SolveBlock(n);
+        b.SolveBlock(n);
+        return;
+    }
+    const BlockLanes lanesA = a.InterleaveLanes(n);
+    const BlockLanes lanesB = b.InterleaveLanes(n);
+    SolvePair(a, lanesA, b, lanesB, n);
+    a.DeinterleaveLanes(n);
+    b.DeinterleaveLanes(n);
+}
+
+bool TolvanVCFVec<1>::RunPair(TolvanVCFVec<1>& a, ProcessContext& contextA, TolvanVCFVec<1>& b, ProcessContext& contextB)
+{
+    const auto accepts = [](TolvanVCFVec<1>& filter, ProcessContext& context) {
+        return filter.UpdateParameters(context) && filter.GetNumInputs() >= context.mNumInputs &&
+               filter.GetNumOutputs() >= context.mNumOutputs;
+    };
+    const bool readyA = accepts(a, contextA);
+    const bool readyB = accepts(b, contextB);
+    if (readyA && readyB && contextA.mNumSamples == contextB.mNumSamples)
+    {
+        a.BeginBlock(contextA);
+        b.BeginBlock(contextB);
+        SolveBlockPair(a, b, contextA.mNumSamples);
+        a.EndBlock(contextA);
+        b.EndBlock(contextB);
+    }
+    else
+    {
+        if (readyA)
+            a.Process(contextA);
+        if (readyB)
+            b.Process(contextB);
+    }
+    const auto finish = [](TolvanVCFVec<1>& filter) {
+        filter.SetFirstBlock(false);
+        filter.SetAllChanged(false);
+    };
+    if (readyA)
+        finish(a);
+    if (readyB)
+        finish(b);
+    return readyA && readyB;
 }
 
 } // namespace Norvane::Processor

@@ -36,6 +36,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Norvane::Processor {
 
@@ -95,7 +96,27 @@ public:
     void Init(float sampleRate, int blockSize) override;
     void Reset(bool full) override;
     bool UpdateParameters(Norvane::dsp::ProcessContext& context) override;
+    /// BeginBlock, SolveBlock and EndBlock.
     bool Process(Norvane::dsp::ProcessContext& context) override;
+
+    // A block in three parts, so that two filters can share their solver loop (RunPair).
+    /// Inputs with the noise floor, the lanes' cutoff, mix and resonance controls, the block
+    /// coefficients.
+    void BeginBlock(const Norvane::dsp::ProcessContext& context);
+    /// The circuit solver over the block: the lane buffers become the filter outputs.
+    void SolveBlock(uint32_t n) noexcept;
+    /// The output section (shelves and drive) and the outputs.
+    void EndBlock(const Norvane::dsp::ProcessContext& context);
+    /// SolveBlock of two filters as one eight-lane solver (TolvanVCFCore::SolvePair), with the same
+    /// results; one after the other when either cannot take it.
+    static void SolveBlockPair(TolvanVCFVec<1>& a, TolvanVCFVec<1>& b, uint32_t n) noexcept;
+    /// What dsp::RunModule does for each of two filters, with the solver loops of both run
+    /// together (SolveBlockPair): UpdateParameters of both, then, when both accept their contexts
+    /// and the block lengths agree, BeginBlock of both, SolveBlockPair, EndBlock of both;
+    /// otherwise Process of each filter that accepted. The first-block and changed flags of each
+    /// filter that ran are cleared. True when both ran. Audio thread.
+    static bool RunPair(TolvanVCFVec<1>& a, Norvane::dsp::ProcessContext& contextA, TolvanVCFVec<1>& b,
+                        Norvane::dsp::ProcessContext& contextB);
 
     /// Start value of the first integrator for a lane whose voice starts with the modulation kMod of
     /// "K" and resMod of "Res" (normalised), from the start-value table.
@@ -161,9 +182,14 @@ private:
     void LoadTables();
     void RenderLaneControls(const Norvane::dsp::ProcessContext& context, uint32_t lane);
     void RenderOutputSection(uint32_t lane, uint32_t n) noexcept;
+    /// The lanes' input, gain and mix of the block interleaved for TolvanVCFCore::SolvePair, and
+    /// back: the interleaved output into the lane buffers.
+    BlockLanes InterleaveLanes(uint32_t n) noexcept;
+    void DeinterleaveLanes(uint32_t n) noexcept;
     /// The start value for a cutoff k (Hz, dispersion applied) and resonance r.
     float StartValueFor(float cutoffHz, float resonance) const noexcept;
 
+    std::vector<float> mInterleaved;  ///< input/output, gain and mix, 4 x block each (Init)
     Norvane::dsp::BlockBufferArray mBufferArray;
     uint32_t mBlockSize = 0;
     bool mTablesFromFiles = false;

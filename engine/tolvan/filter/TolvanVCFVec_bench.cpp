@@ -4,6 +4,7 @@
 #include "engine/tolvan/filter/TolvanVCFVec.h"
 
 #include "basictools/resources/Resources.h"
+#include "engine/dsp/CpuFeatures.h"
 #include "engine/dsp/testsupport/BlockRunner.h"
 
 #include <benchmark/benchmark.h>
@@ -72,8 +73,9 @@ BENCHMARK(BM_TolvanVCFVecBlockEnvelopeModulated);
 
 namespace {
 
-/// The solver alone on two four-lane cores for one block, one core after the other (range 0) or
-/// the two stepped sample by sample in turn (range 1).
+/// The solver alone on two four-lane cores for one block: one core after the other (range 0), the
+/// two stepped sample by sample in turn (range 1), or solved together as eight lanes
+/// (TolvanVCFCore::SolvePair) on the SSE2 baseline (range 2) or with AVX2 (range 3).
 void BM_TolvanVCFCorePair(benchmark::State& state)
 {
     const std::string source = __FILE__;
@@ -94,10 +96,31 @@ void BM_TolvanVCFCorePair(benchmark::State& state)
     for (uint32_t lane = 0; lane < 4; ++lane)
         for (uint32_t i = 0; i < kBlock; ++i)
             input[lane][i] = 2.0f * std::fmod(static_cast<float>(i) * (0.01f + 0.003f * lane), 1.0f) - 1.0f;
-    const bool interleaved = state.range(0) != 0;
+    const int64_t mode = state.range(0);
+    const bool interleaved = mode == 1;
+    alignas(16) float lanes[4 * kBlock];
+    alignas(16) float gains[4 * kBlock];
+    alignas(16) float mix[4 * kBlock];
+    alignas(16) float outputs[2][4 * kBlock];
+    for (uint32_t i = 0; i < kBlock; ++i)
+        for (uint32_t lane = 0; lane < 4; ++lane)
+        {
+            lanes[4 * i + lane] = input[lane][i];
+            gains[4 * i + lane] = 0.05f;
+            mix[4 * i + lane] = 0.0f;
+        }
+    const Vcf::BlockLanes lanesA{lanes, gains, mix, outputs[0], false};
+    const Vcf::BlockLanes lanesB{lanes, gains, mix, outputs[1], false};
+    const bool avx2Before = Norvane::dsp::AllowAvx2(mode != 2);
+    if (mode == 3 && !Norvane::dsp::UseAvx2())
+        state.SkipWithError("no AVX2");
     for (auto _ : state)
     {
-        if (interleaved)
+        if (mode >= 2)
+        {
+            Vcf::SolvePair(a, lanesA, b, lanesB, kBlock);
+        }
+        else if (interleaved)
         {
             for (uint32_t i = 0; i < kBlock; ++i)
             {
@@ -114,6 +137,7 @@ void BM_TolvanVCFCorePair(benchmark::State& state)
         }
         benchmark::DoNotOptimize(a.mLowNode[0] + b.mLowNode[0]);
     }
+    Norvane::dsp::AllowAvx2(avx2Before);
     state.counters["ns_per_sample_voice"] =
         benchmark::Counter(static_cast<double>(kBlock) * 8.0 * 1e-9,
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -121,4 +145,52 @@ void BM_TolvanVCFCorePair(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_TolvanVCFCorePair)->Arg(0)->Arg(1);
+BENCHMARK(BM_TolvanVCFCorePair)->Arg(0)->Arg(1)->Arg(2)->Arg(3);
+
+namespace {
+
+/// Two whole filters (eight voices) for one block: each run on its own (range 0) or together
+/// through RunPair (range 1).
+void BM_TolvanVCFVecPairBlock(benchmark::State& state)
+{
+    const std::string source = __FILE__;
+    const std::string engineFolder = source.substr(0, source.rfind("/tolvan/filter/"));
+    CSingleton<Norvane::Resources>::GetInstance()->SetResourcesFolder(engineFolder + "/resources/");
+    Vcf a("Filter");
+    Vcf b("Filter");
+    Norvane::dsp::testing::BlockRunner runnerA(Vcf::kNumInputs, Vcf::kNumOutputs, kBlock);
+    Norvane::dsp::testing::BlockRunner runnerB(Vcf::kNumInputs, Vcf::kNumOutputs, kBlock);
+    for (Vcf* f : {&a, &b})
+    {
+        f->SetPlainValue(Vcf::kCutoff, f == &a ? 1200.0f : 2500.0f);
+        f->SetPlainValue(Vcf::kResonance, 0.7f);
+        f->SetPlainValue(Vcf::kOverdrive, -6.0f);
+        f->SetPlainValue(Vcf::kModSource, 3.0f);
+        f->Prepare(kFs, kBlock);
+    }
+    for (auto* runner : {&runnerA, &runnerB})
+        for (uint32_t lane = 0; lane < 4; ++lane)
+            for (uint32_t i = 0; i < kBlock; ++i)
+                runner->In(lane)[i] = 2.0f * std::fmod(static_cast<float>(i) * (0.01f + 0.003f * lane), 1.0f) - 1.0f;
+    const bool paired = state.range(0) != 0;
+    for (auto _ : state)
+    {
+        if (paired)
+        {
+            Vcf::RunPair(a, runnerA.Context(), b, runnerB.Context());
+        }
+        else
+        {
+            runnerA.Run(a);
+            runnerB.Run(b);
+        }
+        benchmark::DoNotOptimize(runnerA.Out(0)[kBlock - 1] + runnerB.Out(0)[kBlock - 1]);
+    }
+    state.counters["ns_per_sample_voice"] =
+        benchmark::Counter(static_cast<double>(kBlock) * 8.0 * 1e-9,
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+} // namespace
+
+BENCHMARK(BM_TolvanVCFVecPairBlock)->Arg(0)->Arg(1);
