@@ -3,11 +3,13 @@
 #include "basictools/log/CLog.h"
 #include "basictools/resources/Resources.h"
 #include "engine/dsp/oscillators/XorshiftRandom.h"
+#include "engine/dsp/CpuFeatures.h"
 #include "engine/dsp/FastMath.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include <emmintrin.h>
@@ -137,6 +139,144 @@ inline Vec2 TanhD(Vec2 m) noexcept
     return _mm_or_pd(magnitude, _mm_and_pd(_mm_set1_pd(-0.0), m));
 }
 
+/// Slots after a chunk in each drive scratch array: the four-wide loops read three past it.
+constexpr uint32_t kDriveScratchPad = 4;
+
+/// The drive of one chunk, two samples at a time: out[i] = makeUp[i] x the mean of tanh from
+/// inputs[i] to inputs[i + 1] (inputs[0] is the previous chunk's last input), for i < count.
+/// logCosh receives ln cosh of inputs[0..count]; inputs[count + 1] must be readable.
+void DriveChunkSse2(const double* inputs, double* logCosh, uint32_t count, const float* makeUp, float* out) noexcept
+{
+    for (uint32_t i = 0; i <= count; i += 2)
+        _mm_storeu_pd(logCosh + i, LogCosh(_mm_loadu_pd(inputs + i)));
+    for (uint32_t i = 0; i < count; i += 2)
+    {
+        const Vec2 a = _mm_loadu_pd(inputs + i + 1);
+        const Vec2 previous = _mm_loadu_pd(inputs + i);
+        const Vec2 d = _mm_sub_pd(a, previous);
+        const Vec2 large = _mm_cmpgt_pd(AbsD(d), _mm_set1_pd(1e-5));
+        const Vec2 step = _mm_or_pd(_mm_and_pd(large, d), _mm_andnot_pd(large, _mm_set1_pd(1.0)));
+        const Vec2 mean = _mm_div_pd(_mm_sub_pd(_mm_loadu_pd(logCosh + i + 1), _mm_loadu_pd(logCosh + i)), step);
+        Vec2 y = mean;
+        if (_mm_movemask_pd(large) != 3)
+            y = _mm_or_pd(_mm_and_pd(large, mean),
+                          _mm_andnot_pd(large, TanhD(_mm_mul_pd(_mm_add_pd(a, previous), _mm_set1_pd(0.5)))));
+        alignas(16) double result[2];
+        _mm_store_pd(result, y);
+        out[i] = static_cast<float>(makeUp[i] * result[0]);
+        if (i + 1 < count)
+            out[i + 1] = static_cast<float>(makeUp[i + 1] * result[1]);
+    }
+}
+
+// The same drive four samples at a time: GCC vectors of four doubles, built into the AVX2 entry
+// only, with the operations of ExpNonPositive, Log1pUnit, LogCosh and TanhD in the same order.
+// They pass 32-byte vectors only between functions that are always inlined (no calling convention
+// applies), and GCC reports that at the end of the file, so the warning stays off from here on.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+using D4 = double __attribute__((vector_size(32)));
+using L4 = int64_t __attribute__((vector_size(32)));
+
+#define NORVANE_DRIVE_INLINE [[gnu::always_inline]] inline
+
+NORVANE_DRIVE_INLINE D4 SplatD4(double x) noexcept
+{
+    return D4{x, x, x, x};
+}
+
+/// Bitwise choice: whenTrue where mask is all ones, whenFalse where it is 0.
+NORVANE_DRIVE_INLINE D4 SelectD4(L4 mask, D4 whenTrue, D4 whenFalse) noexcept
+{
+    return reinterpret_cast<D4>((mask & reinterpret_cast<L4>(whenTrue)) | (~mask & reinterpret_cast<L4>(whenFalse)));
+}
+
+NORVANE_DRIVE_INLINE D4 AbsD4(D4 x) noexcept
+{
+    return reinterpret_cast<D4>(reinterpret_cast<L4>(x) & INT64_MAX);
+}
+
+NORVANE_DRIVE_INLINE D4 ExpNonPositive4(D4 x) noexcept
+{
+    const D4 roundShift = SplatD4(6755399441055744.0);
+    const D4 clipped = x > SplatD4(-700.0) ? x : SplatD4(-700.0); // max as the SSE instruction takes it
+    const D4 shifted = clipped * SplatD4(92.332482616893656) + roundShift;
+    const D4 n = shifted - roundShift;
+    const D4 r = (clipped - n * SplatD4(0.010830424693267559633)) - n * SplatD4(2.98158582698529328128e-12);
+    D4 e = SplatD4(1.0 / 120.0);
+    e = e * r + SplatD4(1.0 / 24.0);
+    e = e * r + SplatD4(1.0 / 6.0);
+    e = e * r + SplatD4(0.5);
+    e = e * r + SplatD4(1.0);
+    e = e * r + SplatD4(1.0);
+    const L4 whole = reinterpret_cast<L4>(shifted) - reinterpret_cast<L4>(roundShift);
+    const L4 fraction = whole & 63;
+    const D4 table = {kExp2Fractions.mValues[fraction[0]], kExp2Fractions.mValues[fraction[1]],
+                      kExp2Fractions.mValues[fraction[2]], kExp2Fractions.mValues[fraction[3]]};
+    const L4 scale = ((whole - fraction) << 46) + (int64_t{1023} << 52);
+    return (e * table) * reinterpret_cast<D4>(scale);
+}
+
+NORVANE_DRIVE_INLINE D4 Log1pUnit4(D4 t) noexcept
+{
+    const D4 y = SplatD4(1.0) + t;
+    const L4 halve = y > SplatD4(1.4142135623730951);
+    const D4 m = SelectD4(halve, y * SplatD4(0.5), y);
+    const D4 s = (m - SplatD4(1.0)) / (m + SplatD4(1.0));
+    const D4 s2 = s * s;
+    D4 sum = SplatD4(1.0 / 19.0);
+    for (int k = 17; k >= 1; k -= 2)
+        sum = sum * s2 + SplatD4(1.0 / k);
+    return SelectD4(halve, SplatD4(0.69314718055994531), SplatD4(0.0)) + (SplatD4(2.0) * s) * sum;
+}
+
+NORVANE_DRIVE_INLINE D4 LogCosh4(D4 a) noexcept
+{
+    const D4 magnitude = AbsD4(a);
+    return (magnitude - SplatD4(0.69314718055994531)) + Log1pUnit4(ExpNonPositive4(SplatD4(-2.0) * magnitude));
+}
+
+NORVANE_DRIVE_INLINE D4 Tanh4(D4 m) noexcept
+{
+    const D4 t = ExpNonPositive4(SplatD4(-2.0) * AbsD4(m));
+    const D4 magnitude = (SplatD4(1.0) - t) / (SplatD4(1.0) + t);
+    return reinterpret_cast<D4>(reinterpret_cast<L4>(magnitude) | (reinterpret_cast<L4>(m) & INT64_MIN));
+}
+
+NORVANE_DRIVE_INLINE D4 LoadD4(const double* p) noexcept
+{
+    D4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+/// DriveChunkSse2 four samples at a time; inputs[count + 1 .. count + 3] must be readable and
+/// logCosh must hold count + 4 values.
+__attribute__((target("avx2"))) void DriveChunkAvx2(const double* inputs, double* logCosh, uint32_t count,
+                                                    const float* makeUp, float* out) noexcept
+{
+    for (uint32_t i = 0; i <= count; i += 4)
+    {
+        const D4 value = LogCosh4(LoadD4(inputs + i));
+        std::memcpy(logCosh + i, &value, sizeof value);
+    }
+    for (uint32_t i = 0; i < count; i += 4)
+    {
+        const D4 a = LoadD4(inputs + i + 1);
+        const D4 previous = LoadD4(inputs + i);
+        const D4 d = a - previous;
+        const L4 large = AbsD4(d) > SplatD4(1e-5);
+        const D4 step = SelectD4(large, d, SplatD4(1.0));
+        const D4 mean = (LoadD4(logCosh + i + 1) - LoadD4(logCosh + i)) / step;
+        D4 y = mean;
+        if (!(large[0] & large[1] & large[2] & large[3]))
+            y = SelectD4(large, mean, Tanh4((a + previous) * SplatD4(0.5)));
+        const uint32_t last = count - i < 4 ? count - i : 4;
+        for (uint32_t k = 0; k < last; ++k)
+            out[i + k] = static_cast<float>(makeUp[i + k] * y[k]);
+    }
+}
+
 inline bool HasInput(const ProcessContext& context, uint32_t input) noexcept
 {
     return context.mInputs != nullptr && input < context.mNumInputs && context.mInputs[input] != nullptr;
@@ -237,7 +377,7 @@ void TolvanVCFVec<1>::Init(float sampleRate, int blockSize)
     mBlockSize = static_cast<uint32_t>(blockSize);
     Norvane::dsp::AllocateBlockBuffers(blockSize, mBufferArray, mLaneBuffer, mCutoffBuffer, mMixBuffer, mDriveBuffer,
                                        mMakeupBuffer);
-    mDriveScratch.assign(2 * (static_cast<std::size_t>(blockSize > 0 ? (blockSize + 1) & ~1 : 2) + 2), 0.0);
+    mDriveScratch.assign(2 * (static_cast<std::size_t>(blockSize > 0 ? (blockSize + 3) & ~3 : 4) + kDriveScratchPad), 0.0);
     mInterleaved.assign(3 * static_cast<std::size_t>(kLaneCount) * static_cast<std::size_t>(std::max(blockSize, 1)), 0.0f);
     InitCore(sampleRate);
     mPreShelf.SetUp(sampleRate, 310.0f, -6.0f);
@@ -447,7 +587,7 @@ void TolvanVCFVec<1>::RenderLaneControls(const ProcessContext& context, uint32_t
     mixSmoother.RenderBlock(mMixBuffer[lane], n);
 }
 
-void TolvanVCFVec<1>::RenderOutputSection(uint32_t lane, uint32_t n) noexcept
+void TolvanVCFVec<1>::RenderOutputSection(uint32_t lane, uint32_t n, bool wide) noexcept
 {
     // The shelves run on the four lanes together in Process, around this drive section.
     float* buffer = mLaneBuffer[lane];
@@ -457,37 +597,23 @@ void TolvanVCFVec<1>::RenderOutputSection(uint32_t lane, uint32_t n) noexcept
     // previous input, (ln cosh a - ln cosh previous) / (a - previous), ln cosh being tanh's
     // antiderivative; the tanh of the midpoint when the step is tiny. Element 0 of the scratch
     // arrays holds the previous input, so every loop runs without a dependency between samples.
-    // Chunks of an even length up to the block size; the scratch holds two arrays of chunk + 2.
-    const uint32_t chunk = static_cast<uint32_t>(mDriveScratch.size() / 2) - 2;
+    // Chunks of a multiple of four up to the block size; the scratch holds two arrays of chunk +
+    // kDriveScratchPad.
+    const uint32_t chunk = static_cast<uint32_t>(mDriveScratch.size() / 2) - kDriveScratchPad;
     for (uint32_t start = 0; start < n; start += chunk)
     {
         const uint32_t count = n - start < chunk ? n - start : chunk;
         double* inputs = mDriveScratch.data();
-        double* logCosh = inputs + chunk + 2;
+        double* logCosh = inputs + chunk + kDriveScratchPad;
         inputs[0] = mDrivePrev[lane];
         for (uint32_t i = 0; i < count; ++i)
             inputs[i + 1] = static_cast<double>(drive[start + i] * buffer[start + i]);
-        inputs[count + 1] = 0.0;
-        for (uint32_t i = 0; i <= count; i += 2)
-            _mm_storeu_pd(logCosh + i, LogCosh(_mm_loadu_pd(inputs + i)));
-        for (uint32_t i = 0; i < count; i += 2)
-        {
-            const Vec2 a = _mm_loadu_pd(inputs + i + 1);
-            const Vec2 previous = _mm_loadu_pd(inputs + i);
-            const Vec2 d = _mm_sub_pd(a, previous);
-            const Vec2 large = _mm_cmpgt_pd(AbsD(d), _mm_set1_pd(1e-5));
-            const Vec2 step = _mm_or_pd(_mm_and_pd(large, d), _mm_andnot_pd(large, _mm_set1_pd(1.0)));
-            const Vec2 mean = _mm_div_pd(_mm_sub_pd(_mm_loadu_pd(logCosh + i + 1), _mm_loadu_pd(logCosh + i)), step);
-            Vec2 y = mean;
-            if (_mm_movemask_pd(large) != 3)
-                y = _mm_or_pd(_mm_and_pd(large, mean),
-                              _mm_andnot_pd(large, TanhD(_mm_mul_pd(_mm_add_pd(a, previous), _mm_set1_pd(0.5)))));
-            alignas(16) double out[2];
-            _mm_store_pd(out, y);
-            buffer[start + i] = static_cast<float>(makeUp[start + i] * out[0]);
-            if (i + 1 < count)
-                buffer[start + i + 1] = static_cast<float>(makeUp[start + i + 1] * out[1]);
-        }
+        for (uint32_t i = count + 1; i < count + kDriveScratchPad; ++i)
+            inputs[i] = 0.0;
+        if (wide)
+            DriveChunkAvx2(inputs, logCosh, count, makeUp + start, buffer + start);
+        else
+            DriveChunkSse2(inputs, logCosh, count, makeUp + start, buffer + start);
         mDrivePrev[lane] = inputs[count];
     }
 }
@@ -571,8 +697,9 @@ void TolvanVCFVec<1>::EndBlock(const ProcessContext& context)
         written[mActiveLanes[a]] = OutputOf(context, mActiveLanes[a]) != nullptr;
     }
     mPreShelf.ProcessLanes(mLaneBuffer, active, n);
+    const bool wide = Norvane::dsp::UseAvx2();
     for (uint32_t a = 0; a < mNumActiveLanes; ++a)
-        RenderOutputSection(mActiveLanes[a], n);
+        RenderOutputSection(mActiveLanes[a], n, wide);
     mPostShelf.ProcessLanes(mLaneBuffer, written, n);
     for (uint32_t lane = 0; lane < kLaneCount; ++lane)
         if (written[lane])

@@ -181,7 +181,8 @@ private:
     void FillStartValueTable();
     void LoadTables();
     void RenderLaneControls(const Norvane::dsp::ProcessContext& context, uint32_t lane);
-    void RenderOutputSection(uint32_t lane, uint32_t n) noexcept;
+    /// The drive section of one lane; wide: the AVX2 version (the same values).
+    void RenderOutputSection(uint32_t lane, uint32_t n, bool wide) noexcept;
     /// The lanes' input, gain and mix of the block interleaved for TolvanVCFCore::SolvePair, and
     /// back: the interleaved output into the lane buffers.
     BlockLanes InterleaveLanes(uint32_t n) noexcept;

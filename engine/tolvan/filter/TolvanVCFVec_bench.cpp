@@ -57,9 +57,12 @@ void RunFilterBlock(benchmark::State& state, bool modulated)
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+/// Range 1: the AVX2 paths allowed; range 0: the SSE2 baseline.
 void BM_TolvanVCFVecBlock(benchmark::State& state)
 {
+    const bool before = Norvane::dsp::AllowAvx2(state.range(0) != 0);
     RunFilterBlock(state, false);
+    Norvane::dsp::AllowAvx2(before);
 }
 void BM_TolvanVCFVecBlockEnvelopeModulated(benchmark::State& state)
 {
@@ -68,7 +71,7 @@ void BM_TolvanVCFVecBlockEnvelopeModulated(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_TolvanVCFVecBlock);
+BENCHMARK(BM_TolvanVCFVecBlock)->Arg(0)->Arg(1);
 BENCHMARK(BM_TolvanVCFVecBlockEnvelopeModulated);
 
 namespace {

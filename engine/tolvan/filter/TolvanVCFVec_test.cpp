@@ -1,5 +1,6 @@
 #include "engine/tolvan/filter/TolvanVCFVec.h"
 
+#include "engine/dsp/CpuFeatures.h"
 #include "engine/dsp/ParamNameBuffer.h"
 #include "engine/dsp/testsupport/Fft.h"
 #include "engine/tolvan/filter/VcfTestSupport.h"
@@ -8,6 +9,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <random>
 
 using namespace Norvane::Processor;
@@ -496,4 +498,48 @@ TEST(TolvanVCFVec, MalformedTableFilesAreNeverUsed)
         for (uint32_t i = 0; i < kBlock; ++i)
             ASSERT_TRUE(std::isfinite(runner.Out(0)[i]));
     }
+}
+
+TEST(TolvanVCFVec, DriveSectionGivesTheSameBitsOnAvx2AndSse2)
+{
+    // The same filter twice, once with the AVX2 drive and once with the SSE2 one: loud and driven
+    // (large steps), then nearly still at the lowest cutoff (steps below 1e-5 take the tanh of the
+    // midpoint), over odd block lengths.
+    const bool before = Norvane::dsp::AllowAvx2(true);
+    VcfHarness wide(kFs, kBlock);
+    VcfHarness baseline(kFs, kBlock);
+    baseline.mFilter->mRandomState = wide.mFilter->mRandomState;
+    for (VcfHarness* h : {&wide, &baseline})
+    {
+        h->SetPlain(Vcf::kOverdrive, 5.0f);
+        h->SetPlain(Vcf::kModSource, 3.0f);
+    }
+    const uint32_t lengths[] = {kBlock, 1, 37, 3, kBlock, 64, 2};
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+    for (int block = 0; block < 70; ++block)
+    {
+        const bool still = block >= 35;
+        if (block == 35)
+            for (VcfHarness* h : {&wide, &baseline})
+                h->SetPlain(Vcf::kCutoff, 8.0f);
+        const uint32_t n = lengths[block % std::size(lengths)];
+        for (uint32_t lane = 0; lane < 4; ++lane)
+            for (uint32_t i = 0; i < n; ++i)
+            {
+                const float x = still ? 0.0f : 4.0f * noise(random);
+                wide.mRunner.In(lane)[i] = x;
+                baseline.mRunner.In(lane)[i] = x;
+            }
+        wide.mRunner.Context().mNumSamples = n;
+        baseline.mRunner.Context().mNumSamples = n;
+        Norvane::dsp::AllowAvx2(true);
+        wide.Run();
+        Norvane::dsp::AllowAvx2(false);
+        baseline.Run();
+        for (uint32_t lane = 0; lane < 4; ++lane)
+            ASSERT_EQ(std::memcmp(wide.mRunner.Out(lane), baseline.mRunner.Out(lane), n * sizeof(float)), 0)
+                << "block " << block << " lane " << lane;
+    }
+    Norvane::dsp::AllowAvx2(before);
 }
