@@ -36,7 +36,71 @@ void LinkList(ConnectionList& list) noexcept
     }
 }
 
+/// Sorts the connections of a list that eligible(connection, up, length) accepts into groups of one
+/// direction, length key and resampler design; groups of one are dropped. Marks the grouped
+/// connections and gives each group's per-block tables their capacity.
+template <typename Group, typename ConnectionList, typename Eligible>
+void BuildGroups(ConnectionList& list, std::vector<Group>& groups, Eligible eligible)
+{
+    groups.clear();
+    std::vector<uint64_t> lengths;
+    for (std::size_t k = 0; k < list.size(); ++k)
+    {
+        auto& connection = list[k];
+        connection.mInLaneGroup = false;
+        bool up = true;
+        uint64_t length = 0;
+        if (!eligible(connection, up, length) || !connection.mResampler.RunsInLanes())
+            continue;
+        std::size_t g = 0;
+        for (; g < groups.size(); ++g)
+            if (groups[g].mUp == up && lengths[g] == length &&
+                list[groups[g].mPositions.front()].mResampler.SharesLanesWith(connection.mResampler))
+                break;
+        if (g == groups.size())
+        {
+            groups.emplace_back();
+            groups.back().mUp = up;
+            lengths.push_back(length);
+        }
+        groups[g].mPositions.push_back(static_cast<uint32_t>(k));
+    }
+    std::erase_if(groups, [](const Group& group) { return group.mPositions.size() < 2; });
+    for (Group& group : groups)
+    {
+        for (uint32_t position : group.mPositions)
+            list[position].mInLaneGroup = true;
+        group.mResamplers.reserve(group.mPositions.size());
+        group.mIn.reserve(group.mPositions.size());
+        group.mOut.reserve(group.mPositions.size());
+    }
+}
+
 } // namespace
+
+void ModuleUpsamplerContainerBase::LaneGroup::Clear() noexcept
+{
+    mResamplers.clear();
+    mIn.clear();
+    mOut.clear();
+}
+
+void ModuleUpsamplerContainerBase::LaneGroup::Add(Resampler& resampler, const float* in, float* out) noexcept
+{
+    // Within the capacity reserved at Prepare: one entry per position at most.
+    mResamplers.push_back(&resampler);
+    mIn.push_back(in);
+    mOut.push_back(out);
+}
+
+void ModuleUpsamplerContainerBase::LaneGroup::Run(uint32_t n) noexcept
+{
+    const uint32_t count = static_cast<uint32_t>(mResamplers.size());
+    if (mUp)
+        Resampler::UpsampleLanes(mResamplers.data(), mIn.data(), mOut.data(), count, n);
+    else
+        Resampler::DownsampleLanes(mResamplers.data(), mIn.data(), mOut.data(), count, n);
+}
 
 uint32_t ModuleUpsamplerContainerBase::EffectiveFactor(uint32_t requested, bool adapt, float sampleRate) noexcept
 {
@@ -176,6 +240,42 @@ void ModuleUpsamplerContainerBase::PrepareConnections(uint32_t blockSize)
         }
     }
     LinkEquivalentConnections();
+    BuildLaneGroups();
+}
+
+void ModuleUpsamplerContainerBase::BuildLaneGroups()
+{
+    // Internal audio connections convert by their resampler exactly when the ratio is above 1;
+    // the block length follows from the two factors.
+    mInternalLaneGroups.resize(mInternalConnections.size());
+    for (std::size_t member = 0; member < mInternalConnections.size(); ++member)
+    {
+        BuildGroups(mInternalConnections[member], mInternalLaneGroups[member],
+                    [](const InternalConnection& connection, bool& up, uint64_t& length) {
+                        if (connection.mKind != Connection::kKindAudio)
+                            return false;
+                        const uint32_t source = connection.mSourceFactor;
+                        const uint32_t destination = connection.mDestinationFactor;
+                        up = source <= destination;
+                        const uint32_t ratio = up ? destination / std::max<uint32_t>(source, 1) : source / destination;
+                        length = (static_cast<uint64_t>(source) << 32) | destination;
+                        return ratio > 1;
+                    });
+    }
+    // Output connections: each group member must be the only writer of its container output, so
+    // that converting it ahead of the others cannot change what ends up there.
+    BuildGroups(mOutputConnections, mOutputLaneGroups,
+                [this](const OutputConnection& connection, bool& up, uint64_t& length) {
+                    up = false;
+                    length = connection.mFactor;
+                    if (connection.mKind != Connection::kKindAudio || connection.mFactor <= 1 ||
+                        connection.mMember >= mMembers.size())
+                        return false;
+                    return std::count_if(mOutputConnections.begin(), mOutputConnections.end(),
+                                         [&connection](const OutputConnection& other) {
+                                             return other.mContainerOutput == connection.mContainerOutput;
+                                         }) == 1;
+                });
 }
 
 void ModuleUpsamplerContainerBase::LinkEquivalentConnections()
@@ -258,6 +358,9 @@ void ModuleUpsamplerContainerBase::ProcessInputConnections(const ProcessContext&
 void ModuleUpsamplerContainerBase::ProcessInternalConnections(uint32_t sourceMember, uint32_t blockSize,
                                                               bool changed) noexcept
 {
+    // The grouped connections convert first; each writes only its own buffer from a member output,
+    // so the loop below (copies between equivalents, delays) sees what it saw before.
+    ProcessInternalLaneGroups(sourceMember, blockSize);
     std::vector<InternalConnection>& list = mInternalConnections[sourceMember];
     const std::vector<float*>& outputs = mMembers[sourceMember].mChildOutputs;
     for (std::size_t k = 0; k < list.size(); ++k)
@@ -272,9 +375,36 @@ void ModuleUpsamplerContainerBase::ProcessInternalConnections(uint32_t sourceMem
         const int32_t reuse = EarliestEnabledEquivalent(list, k);
         if (reuse != Connection::kNoEquivalent)
             std::memcpy(buffer, list[static_cast<std::size_t>(reuse)].Samples(), sizeof(float) * length);
-        else
+        else if (!connection.mInLaneGroup)
             connection.Convert(outputs[connection.mSourceOutput], blockSize);
         connection.ApplyDelay(buffer, length, changed);
+    }
+}
+
+void ModuleUpsamplerContainerBase::ProcessInternalLaneGroups(uint32_t sourceMember, uint32_t blockSize) noexcept
+{
+    if (sourceMember >= mInternalLaneGroups.size())
+        return;
+    std::vector<InternalConnection>& list = mInternalConnections[sourceMember];
+    const std::vector<float*>& outputs = mMembers[sourceMember].mChildOutputs;
+    for (LaneGroup& group : mInternalLaneGroups[sourceMember])
+    {
+        // The conditions under which the loop in ProcessInternalConnections converts.
+        group.Clear();
+        for (const uint32_t position : group.mPositions)
+        {
+            InternalConnection& connection = list[position];
+            if (!connection.mEnabled || connection.mSourceOutput >= outputs.size())
+                continue;
+            float* buffer = connection.Samples();
+            const float* source = outputs[connection.mSourceOutput];
+            if (buffer == nullptr || source == nullptr ||
+                EarliestEnabledEquivalent(list, position) != Connection::kNoEquivalent)
+                continue;
+            group.Add(connection.mResampler, source, buffer);
+        }
+        const InternalConnection& first = list[group.mPositions.front()];
+        group.Run((group.mUp ? first.mSourceFactor : first.mDestinationFactor) * blockSize);
     }
 }
 
@@ -284,6 +414,9 @@ void ModuleUpsamplerContainerBase::ProcessOutputConnections(const ProcessContext
     const auto outputOf = [&context](uint32_t index) -> float* {
         return (context.mOutputs != nullptr && index < context.mNumOutputs) ? context.mOutputs[index] : nullptr;
     };
+    // Grouped connections are the only writers of their outputs, so converting them first leaves
+    // every output as the loop alone would.
+    ProcessOutputLaneGroups(context, blockSize);
     for (std::size_t k = 0; k < mOutputConnections.size(); ++k)
     {
         OutputConnection& connection = mOutputConnections[k];
@@ -301,9 +434,37 @@ void ModuleUpsamplerContainerBase::ProcessOutputConnections(const ProcessContext
             reuse != Connection::kNoEquivalent ? outputOf(mOutputConnections[static_cast<std::size_t>(reuse)].mContainerOutput) : nullptr;
         if (earlier != nullptr)
             std::memcpy(out, earlier, sizeof(float) * blockSize);
-        else
+        else if (!connection.mInLaneGroup)
             connection.ConvertDown(outputs[connection.mMemberOutput], out, blockSize, connection.mFactor);
         connection.ApplyDelay(out, blockSize, changed);
+    }
+}
+
+void ModuleUpsamplerContainerBase::ProcessOutputLaneGroups(const ProcessContext& context, uint32_t blockSize) noexcept
+{
+    const auto outputOf = [&context](uint32_t index) -> float* {
+        return (context.mOutputs != nullptr && index < context.mNumOutputs) ? context.mOutputs[index] : nullptr;
+    };
+    for (LaneGroup& group : mOutputLaneGroups)
+    {
+        // The conditions under which the loop in ProcessOutputConnections converts.
+        group.Clear();
+        for (const uint32_t position : group.mPositions)
+        {
+            OutputConnection& connection = mOutputConnections[position];
+            float* out = outputOf(connection.mContainerOutput);
+            if (out == nullptr || !connection.mEnabled)
+                continue;
+            const std::vector<float*>& outputs = mMembers[connection.mMember].mChildOutputs;
+            if (connection.mMemberOutput >= outputs.size())
+                continue;
+            const int32_t reuse = EarliestEnabledEquivalent(mOutputConnections, position);
+            if (reuse != Connection::kNoEquivalent &&
+                outputOf(mOutputConnections[static_cast<std::size_t>(reuse)].mContainerOutput) != nullptr)
+                continue;
+            group.Add(connection.mResampler, outputs[connection.mMemberOutput], out);
+        }
+        group.Run(blockSize);
     }
 }
 

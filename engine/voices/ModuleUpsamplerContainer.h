@@ -12,7 +12,10 @@
 //   output connections    member output    -> container output
 // A connection at factor 1 on both sides passes its signal untouched. Connections that would
 // produce the same signal are linked after Prepare, and only the earliest enabled one of a chain
-// converts. A member may get a process hook that replaces its standard run (the product renders
+// converts. Audio connections of one list (the internal connections of one source member, or the
+// output connections) that share an eight-section IIR design and block length are converted
+// together, one connection per SIMD lane (Resampler::UpsampleLanes); each gets the same samples
+// as when converted alone. A member may get a process hook that replaces its standard run (the product renders
 // only the active voices that way).
 //
 // Usage: construct (children in place), set factors, add connections and hooks, then Prepare.
@@ -95,6 +98,8 @@ protected:
     /// connections' destinations at their buffers and links identical connections.
     void PrepareConnections(uint32_t blockSize);
     void LinkEquivalentConnections();
+    /// Gathers the audio connections that can be converted in lanes into groups.
+    void BuildLaneGroups();
     void ResetConnections() noexcept;
 
     void ProcessInputConnections(const ProcessContext& context, uint32_t blockSize, bool changed) noexcept;
@@ -103,11 +108,31 @@ protected:
     /// The member's context for one block: its pointer tables and factor x block samples.
     ProcessContext MemberContext(const ProcessContext& context, uint32_t member, uint32_t blockSize) noexcept;
 
+    /// Audio connections of one list with one resampler design, direction and block length,
+    /// converted together. The per-block tables have their capacity from Prepare.
+    struct LaneGroup
+    {
+        bool mUp = true;
+        std::vector<uint32_t> mPositions;  ///< the connections' positions in their list
+        std::vector<Resampler*> mResamplers;
+        std::vector<const float*> mIn;
+        std::vector<float*> mOut;
+
+        void Clear() noexcept;
+        void Add(Resampler& resampler, const float* in, float* out) noexcept;
+        void Run(uint32_t n) noexcept;
+    };
+
+    void ProcessInternalLaneGroups(uint32_t sourceMember, uint32_t blockSize) noexcept;
+    void ProcessOutputLaneGroups(const ProcessContext& context, uint32_t blockSize) noexcept;
+
     std::vector<MemberInfo> mMembers;
     std::vector<InputConnection> mInputConnections;
     std::vector<std::vector<InternalConnection>> mInternalConnections;  ///< one list per source member
     std::vector<std::pair<uint32_t, uint32_t>> mInternalIndex;
     std::vector<OutputConnection> mOutputConnections;
+    std::vector<std::vector<LaneGroup>> mInternalLaneGroups;  ///< one list per source member
+    std::vector<LaneGroup> mOutputLaneGroups;
     ResamplerDesignStore mDesigns;
     uint32_t mPreparedBlockSize = 0;
 };

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -296,6 +297,32 @@ TEST(UpsamplerConnection, ControlKindsConvertAsDescribed)
     block.ConvertUp(in, once, 2, 2);
     EXPECT_EQ(once[0], 1.0f);
     EXPECT_EQ(once[1], -1.0f);
+}
+
+TEST(UpsamplerConnection, RampByTwoIsTheRampFormulaBitForBitAcrossBlocks)
+{
+    // Doubling the rate (the voices' case) has a loop of its own; it must give the general ramp.
+    Connection ramp(Connection::kKindRamp, 0, nullptr);
+    float last = 0.0f;
+    uint32_t sample = 0;
+    for (const uint32_t n : {1u, 3u, 48u, 5u, 2u, 47u, 7u})
+    {
+        std::vector<float> in(n), out(2 * n);
+        for (uint32_t i = 0; i < n; ++i, ++sample)
+            in[i] = sample % 9 == 4 ? -0.0f : 0.37f * std::sin(0.7f * static_cast<float>(sample)) * (sample % 3 + 1.0f);
+        ramp.ConvertUp(in.data(), out.data(), n, 2);
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            for (uint32_t j = 0; j < 2; ++j)
+            {
+                const float t = static_cast<float>(j) * (1.0f / 2.0f);
+                const float expected = (1.0f - t) * last + t * in[i];
+                ASSERT_EQ(std::memcmp(&out[2 * i + j], &expected, sizeof(float)), 0) << "sample " << sample << " step " << j;
+            }
+            last = in[i];
+        }
+        EXPECT_EQ(ramp.mLastValue, last);
+    }
 }
 
 TEST_F(UpsamplerContainerTest, ConnectionBuildsItsFilterOnlyForAudio)

@@ -111,6 +111,24 @@ void Connection::ConvertUp(const float* in, float* out, uint32_t n, uint32_t rat
     case kKindRamp:
     {
         const float step = 1.0f / static_cast<float>(ratio);
+        if (ratio == 2)
+        {
+            // The voices' case: the two weights of each step computed once, and the previous
+            // source sample read from the input, so that the loop vectorises (same expression).
+            const float t0 = 0.0f * step;
+            const float t1 = 1.0f * step;
+            const float u0 = 1.0f - t0;
+            const float u1 = 1.0f - t1;
+            out[0] = u0 * mLastValue + t0 * in[0];
+            out[1] = u1 * mLastValue + t1 * in[0];
+            for (uint32_t i = 1; i < n; ++i)
+            {
+                out[2 * static_cast<std::size_t>(i)] = u0 * in[i - 1] + t0 * in[i];
+                out[2 * static_cast<std::size_t>(i) + 1] = u1 * in[i - 1] + t1 * in[i];
+            }
+            mLastValue = in[n - 1];
+            break;
+        }
         for (uint32_t i = 0; i < n; ++i)
         {
             const float target = in[i];

@@ -85,6 +85,9 @@ struct Connection
     uint32_t mDelay = 0;
     DelayLineBase<float> mDelayLine;
     bool mRestartDelay = false;
+    /// Converted together with connections of the same design in lanes (the container's
+    /// Prepare sets it; such a connection's Convert* is not called on its own).
+    bool mInLaneGroup = false;
 };
 
 /// A container input channel to a member input.
