@@ -262,11 +262,7 @@ void ADSR::RenderOneStage(float* out) noexcept
         mLastLevel = out[steps - 1];
         break;
     case kReleaseStage:
-        for (uint32_t i = 0; i < steps; ++i)
-        {
-            out[i] = ReleaseValue(mLastLevel);
-            mStagePosition += mReleaseIncrement;
-        }
+        RenderReleaseSteps(out, steps);
         break;
     default:
         std::fill_n(out, steps, 0.0f);
@@ -282,6 +278,15 @@ void ADSR::RenderDecaySteps(float* out, const float* sustain, uint32_t steps) no
     {
         out[i] = Clamp01(DecayValue(sustain[i]));
         mStagePosition += mDecayIncrement;
+    }
+}
+
+void ADSR::RenderReleaseSteps(float* out, uint32_t steps) noexcept
+{
+    for (uint32_t i = 0; i < steps; ++i)
+    {
+        out[i] = ReleaseValue(mLastLevel);
+        mStagePosition += mReleaseIncrement;
     }
 }
 

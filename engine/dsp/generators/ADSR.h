@@ -99,6 +99,10 @@ protected:
     /// Sustain level of one sample; used only with sustain tracking on.
     virtual float SustainValue(float sustain) noexcept;
     virtual float ReleaseValue(float startLevel) noexcept;
+    /// A whole block inside the release stage: out[i] = ReleaseValue(mLastLevel), the stage position
+    /// advancing by the release increment after each step. The default calls ReleaseValue step by
+    /// step; a derived envelope may override it to hoist its per-block work out of the loop.
+    virtual void RenderReleaseSteps(float* out, uint32_t steps) noexcept;
 
     float* SustainBuffer() const noexcept { return mSustainBuffer.Get(0); }
 

@@ -1,13 +1,13 @@
 #include "engine/tolvan/generators/TolvanEnv.h"
 
+#include "engine/dsp/CpuFeatures.h"
 #include "engine/dsp/FastMath.h"
 
 #include <algorithm>
 #include <cmath>
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#endif
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace Norvane::Processor {
@@ -29,32 +29,179 @@ std::vector<dsp::ModuleParam> MakeTolvanParams()
 }
 
 #if defined(__SSE2__) || defined(_M_X64)
-// dsp::FastExp on four lanes, operation for operation (the same clamps, truncations and rational
-// correction), so that a block computed four at a time equals the scalar one bit for bit. The bit
-// pattern always lies below 2^31, so the signed conversion suffices; a NaN lane gives the pattern
-// 0, as the scalar conversion's low 32 bits do.
-inline __m128 FastExp4(__m128 x) noexcept
+#define NORVANE_TOLVANENV_SSE2 1
+
+// Four lanes (SSE2) or eight (AVX2, chosen at run time): the same operations on either width, so
+// both give the same bits.
+using V4 = float __attribute__((vector_size(16)));
+using I4 = int32_t __attribute__((vector_size(16)));
+using V8 = float __attribute__((vector_size(32)));
+using I8 = int32_t __attribute__((vector_size(32)));
+
+#define NORVANE_ENV_INLINE [[gnu::always_inline]] inline
+
+// The lane helpers are always inlined, so passing eight-lane vectors by value changes no ABI (g++
+// reports it at the end of the file, hence no pop).
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+template <typename V>
+NORVANE_ENV_INLINE V Splat(float x) noexcept
 {
-    const __m128 p = _mm_mul_ps(_mm_set1_ps(1.44269502f), x);
-    __m128 clipped = _mm_max_ps(_mm_set1_ps(-126.0f), p); // -126 > p ? -126 : p
-    clipped = _mm_min_ps(_mm_set1_ps(127.0f), clipped);   // 127 < c ? 127 : c
-    const __m128 whole = _mm_cvtepi32_ps(_mm_cvttps_epi32(clipped));
-    const __m128 negativeOne = _mm_and_ps(_mm_cmplt_ps(p, _mm_setzero_ps()), _mm_set1_ps(1.0f));
-    const __m128 z = _mm_add_ps(_mm_sub_ps(clipped, whole), negativeOne);
-    const __m128 correction = _mm_div_ps(_mm_set1_ps(27.7280235f), _mm_sub_ps(_mm_set1_ps(4.84252548f), z));
-    const __m128 sum = _mm_sub_ps(_mm_add_ps(_mm_add_ps(clipped, _mm_set1_ps(121.274055f)), correction),
-                                  _mm_mul_ps(_mm_set1_ps(1.49012911f), z));
-    const __m128 pattern = _mm_mul_ps(_mm_set1_ps(8388608.0f), sum);
-    const __m128 bits = _mm_castsi128_ps(_mm_cvttps_epi32(pattern));
-    return _mm_andnot_ps(_mm_cmpunord_ps(pattern, pattern), bits);
+    V v;
+    for (std::size_t k = 0; k < sizeof(V) / sizeof(float); ++k)
+        v[k] = x;
+    return v;
 }
 
-// Clamp01 on four lanes: x > 0 ? min(x, 1) : 0 (NaN gives 0).
-inline __m128 Clamp01x4(__m128 x) noexcept
+template <typename V>
+NORVANE_ENV_INLINE V Load(const float* p) noexcept
 {
-    return _mm_and_ps(_mm_cmpgt_ps(x, _mm_setzero_ps()), _mm_min_ps(x, _mm_set1_ps(1.0f)));
+    V v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
 }
-#define NORVANE_TOLVANENV_SSE2 1
+
+template <typename V>
+NORVANE_ENV_INLINE void Store(float* p, V v) noexcept
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+// dsp::FastExp on every lane, operation for operation (the same clamps, truncations and rational
+// correction), so that a block computed in lanes equals the scalar one bit for bit. The bit pattern
+// always lies below 2^31, so the signed conversion suffices; a NaN lane gives the pattern 0, as the
+// scalar conversion's low 32 bits do.
+template <typename V, typename I>
+NORVANE_ENV_INLINE V FastExpLanes(V x) noexcept
+{
+    const V p = Splat<V>(1.44269502f) * x;
+    const V low = Splat<V>(-126.0f);
+    const V high = Splat<V>(127.0f);
+    V clipped = low > p ? low : p;
+    clipped = high < clipped ? high : clipped;
+    const V whole = __builtin_convertvector(__builtin_convertvector(clipped, I), V);
+    const V negativeOne = p < Splat<V>(0.0f) ? Splat<V>(1.0f) : Splat<V>(0.0f);
+    const V z = (clipped - whole) + negativeOne;
+    const V correction = Splat<V>(27.7280235f) / (Splat<V>(4.84252548f) - z);
+    const V sum = ((clipped + Splat<V>(121.274055f)) + correction) - Splat<V>(1.49012911f) * z;
+    const V pattern = Splat<V>(8388608.0f) * sum;
+    const V bits = reinterpret_cast<V>(__builtin_convertvector(pattern, I));
+    return pattern == pattern ? bits : Splat<V>(0.0f);
+}
+
+// Clamp01 on every lane: x > 0 ? min(x, 1) : 0 (NaN gives 0).
+template <typename V>
+NORVANE_ENV_INLINE V Clamp01Lanes(V x) noexcept
+{
+    const V one = Splat<V>(1.0f);
+    return x > Splat<V>(0.0f) ? (x < one ? x : one) : Splat<V>(0.0f);
+}
+
+// The stage positions of one group of lanes, advanced one addition at a time as the steps do.
+template <typename V>
+NORVANE_ENV_INLINE V NextPositions(float& position, float increment) noexcept
+{
+    V p;
+    for (std::size_t k = 0; k < sizeof(V) / sizeof(float); ++k)
+    {
+        p[k] = position;
+        position += increment;
+    }
+    return p;
+}
+
+struct DecayLaneSettings
+{
+    float curve;
+    float denominator;
+    float blend;
+    float peak;
+    float sustainScale;
+    float increment;
+};
+
+// The decay past the logistic drop (a non-straight curve) for steps [first, last), whole groups of
+// lanes; returns the first step not done.
+template <typename V, typename I>
+NORVANE_ENV_INLINE uint32_t DecayLanes(const DecayLaneSettings& s, float* out, const float* sustain, uint32_t first,
+                                       uint32_t last, float& position) noexcept
+{
+    constexpr uint32_t kWidth = sizeof(V) / sizeof(float);
+    const V one = Splat<V>(1.0f);
+    const V curves = Splat<V>(s.curve);
+    const V denominators = Splat<V>(s.denominator);
+    const V blends = Splat<V>(s.blend);
+    const V peaks = Splat<V>(s.peak);
+    const V scales = Splat<V>(s.sustainScale);
+    for (; first + kWidth <= last; first += kWidth)
+    {
+        const V p = NextPositions<V>(position, s.increment);
+        const V curved = (FastExpLanes<V, I>(curves * p) - one) / denominators;
+        const V level = Load<V>(sustain + first) * scales;
+        const V rest = one - curved;
+        const V shaped = (Splat<V>(0.0f) - rest) * blends + rest;
+        Store(out + first, Clamp01Lanes(shaped * (peaks - level) + level));
+    }
+    return first;
+}
+
+uint32_t DecayLanes4(const DecayLaneSettings& s, float* out, const float* sustain, uint32_t first, uint32_t last,
+                     float& position) noexcept
+{
+    return DecayLanes<V4, I4>(s, out, sustain, first, last, position);
+}
+
+__attribute__((target("avx2"))) uint32_t DecayLanes8(const DecayLaneSettings& s, float* out, const float* sustain,
+                                                     uint32_t first, uint32_t last, float& position) noexcept
+{
+    return DecayLanes<V8, I8>(s, out, sustain, first, last, position);
+}
+
+struct ReleaseLaneSettings
+{
+    float curve;
+    float denominator;
+    float longFade;
+    float startLevel;
+    float increment;
+};
+
+// The release past its hold (hold 0 in the step's expression) for steps [first, last), whole
+// groups of lanes; returns the first step not done.
+template <typename V, typename I>
+NORVANE_ENV_INLINE uint32_t ReleaseLanes(const ReleaseLaneSettings& s, float* out, uint32_t first, uint32_t last,
+                                         float& position) noexcept
+{
+    constexpr uint32_t kWidth = sizeof(V) / sizeof(float);
+    const V one = Splat<V>(1.0f);
+    const V zero = Splat<V>(0.0f);
+    const V curves = Splat<V>(s.curve);
+    const V denominators = Splat<V>(s.denominator);
+    const V fades = Splat<V>(s.longFade);
+    const V fadeRest = Splat<V>(1.0f - s.longFade);
+    const V start = Splat<V>(s.startLevel);
+    const bool straight = s.denominator == 0.0f;
+    for (; first + kWidth <= last; first += kWidth)
+    {
+        const V p = NextPositions<V>(position, s.increment);
+        const V curved = straight ? p : (FastExpLanes<V, I>(curves * p) - one) / denominators;
+        const V rest = one - curved;
+        // ((1 - hold) × rest + hold) × longFade + (1 - longFade) × rest, with hold 0.
+        Store(out + first, (((one - zero) * rest + zero) * fades + fadeRest * rest) * start);
+    }
+    return first;
+}
+
+uint32_t ReleaseLanes4(const ReleaseLaneSettings& s, float* out, uint32_t first, uint32_t last, float& position) noexcept
+{
+    return ReleaseLanes<V4, I4>(s, out, first, last, position);
+}
+
+__attribute__((target("avx2"))) uint32_t ReleaseLanes8(const ReleaseLaneSettings& s, float* out, uint32_t first,
+                                                       uint32_t last, float& position) noexcept
+{
+    return ReleaseLanes<V8, I8>(s, out, first, last, position);
+}
 #endif
 
 } // namespace
@@ -165,28 +312,11 @@ void TolvanEnv::RenderDecaySteps(float* out, const float* sustain, uint32_t step
 #if NORVANE_TOLVANENV_SSE2
     if (dropOver && denominator != 0.0f)
     {
-        // Four steps at a time; the positions still advance one addition at a time.
-        const __m128 one = _mm_set1_ps(1.0f);
-        const __m128 curves = _mm_set1_ps(curve);
-        const __m128 denominators = _mm_set1_ps(denominator);
-        const __m128 blends = _mm_set1_ps(blend);
-        const __m128 peaks = _mm_set1_ps(peak);
-        const __m128 scales = _mm_set1_ps(sustainScale);
-        for (; first + 4 <= steps; first += 4)
-        {
-            alignas(16) float positions[4];
-            for (uint32_t k = 0; k < 4; ++k)
-            {
-                positions[k] = position;
-                position += increment;
-            }
-            const __m128 p = _mm_load_ps(positions);
-            const __m128 curved = _mm_div_ps(_mm_sub_ps(FastExp4(_mm_mul_ps(curves, p)), one), denominators);
-            const __m128 level = _mm_mul_ps(_mm_loadu_ps(sustain + first), scales);
-            const __m128 rest = _mm_sub_ps(one, curved);
-            const __m128 shaped = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_setzero_ps(), rest), blends), rest);
-            _mm_storeu_ps(out + first, Clamp01x4(_mm_add_ps(_mm_mul_ps(shaped, _mm_sub_ps(peaks, level)), level)));
-        }
+        // Whole groups of lanes; the positions still advance one addition at a time.
+        const DecayLaneSettings lanes{curve, denominator, blend, peak, sustainScale, increment};
+        if (dsp::UseAvx2())
+            first = DecayLanes8(lanes, out, sustain, first, steps, position);
+        first = DecayLanes4(lanes, out, sustain, first, steps, position);
     }
 #endif
     for (uint32_t i = first; i < steps; ++i)
@@ -228,12 +358,61 @@ float TolvanEnv::ReleaseValue(float startLevel) noexcept
     if (startLevel <= 0.0f)
         return 0.0f;
     const float decaySeconds = mParams[kDecay].GetPlain();
-    const float ms = mStagePosition * std::max(decaySeconds, 0.0047f) * 1000.0f;
-    const float longFade = Clamp01(1.0f - (decaySeconds - 5.0f) * 0.023809524f);
+    return ReleaseLevel(mStagePosition, startLevel, std::max(decaySeconds, 0.0047f), ReleaseLongFade(decaySeconds));
+}
+
+float TolvanEnv::ReleaseLongFade(float decaySeconds) noexcept
+{
+    return Clamp01(1.0f - (decaySeconds - 5.0f) * 0.023809524f);
+}
+
+float TolvanEnv::ReleaseLevel(float position, float startLevel, float holdSpan, float longFade) const noexcept
+{
+    const float ms = position * holdSpan * 1000.0f;
     // About 1 for the first milliseconds, 0 from 4.7 ms: a short hold at the start of the release.
     const float hold = ms < 4.7f ? 1.0883968f * std::pow(std::exp(-10.77648f + 1.0757527f * ms) + 1.0f, -4060.4038f) : 0.0f;
-    const float curved = Shape(mReleaseCurve, mReleaseCurveDenominator, mStagePosition);
+    const float curved = Shape(mReleaseCurve, mReleaseCurveDenominator, position);
     return (((1.0f - hold) * (1.0f - curved) + hold) * longFade + (1.0f - longFade) * (1.0f - curved)) * startLevel;
+}
+
+void TolvanEnv::RenderReleaseSteps(float* out, uint32_t steps) noexcept
+{
+    // ReleaseValue's arithmetic with the block's constants in locals. Once the hold is over (the
+    // time into the release only grows) the rest of the block runs in lanes.
+    const float startLevel = mLastLevel;
+    const float increment = mReleaseIncrement;
+    float position = mStagePosition;
+    uint32_t i = 0;
+    if (!(startLevel <= 0.0f))
+    {
+        const float decaySeconds = mParams[kDecay].GetPlain();
+        const float holdSpan = std::max(decaySeconds, 0.0047f);
+        const float longFade = ReleaseLongFade(decaySeconds);
+        for (; i < steps; ++i)
+        {
+            if (!(position * holdSpan * 1000.0f < 4.7f) && increment >= 0.0f)
+                break;
+            out[i] = ReleaseLevel(position, startLevel, holdSpan, longFade);
+            position += increment;
+        }
+#if NORVANE_TOLVANENV_SSE2
+        const ReleaseLaneSettings lanes{mReleaseCurve, mReleaseCurveDenominator, longFade, startLevel, increment};
+        if (dsp::UseAvx2())
+            i = ReleaseLanes8(lanes, out, i, steps, position);
+        i = ReleaseLanes4(lanes, out, i, steps, position);
+#endif
+        for (; i < steps; ++i)
+        {
+            out[i] = ReleaseLevel(position, startLevel, holdSpan, longFade);
+            position += increment;
+        }
+    }
+    for (; i < steps; ++i)
+    {
+        out[i] = 0.0f;
+        position += increment;
+    }
+    mStagePosition = position;
 }
 
 } // namespace Norvane::Processor

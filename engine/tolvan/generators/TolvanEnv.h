@@ -47,6 +47,7 @@ protected:
     void RenderDecaySteps(float* out, const float* sustain, uint32_t steps) noexcept override;
     float SustainValue(float sustain) noexcept override;
     float ReleaseValue(float startLevel) noexcept override;
+    void RenderReleaseSteps(float* out, uint32_t steps) noexcept override;
 
 private:
     uint32_t mGateOffBlocks = 0;
@@ -59,6 +60,10 @@ private:
     float mDecayBlend = 1.0f;
 
     void UpdateDecayBlend(float decaySeconds) noexcept;
+    /// The release level at a stage position, with the hold's time span (the decay time, at least
+    /// 4.7 ms) and the long-release fade worked out.
+    float ReleaseLevel(float position, float startLevel, float holdSpan, float longFade) const noexcept;
+    static float ReleaseLongFade(float decaySeconds) noexcept;
 };
 
 } // namespace Norvane::Processor

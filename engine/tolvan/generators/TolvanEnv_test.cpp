@@ -1,10 +1,13 @@
 #include "engine/tolvan/generators/TolvanEnv.h"
 
+#include "engine/dsp/CpuFeatures.h"
 #include "engine/dsp/generators/GeneratorTestHarness.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -120,24 +123,45 @@ TEST_F(TolvanEnvTest, ReleaseFallsToIdle)
     EXPECT_EQ(out.back(), 0.0f);
 }
 
-// Exposes the decay's per-step value and its block renderer, which must agree bit for bit.
-class DecayProbe : public TolvanEnv
+// Exposes the per-step decay and release values and their block renderers, which must agree bit for
+// bit.
+class StageProbe : public TolvanEnv
 {
 public:
     using TolvanEnv::TolvanEnv;
     using TolvanEnv::DecayValue;
+    using TolvanEnv::ReleaseValue;
     using TolvanEnv::RenderDecaySteps;
+    using TolvanEnv::RenderReleaseSteps;
     void Place(float position, float increment)
     {
         mStagePosition = position;
         mDecayIncrement = increment;
+        mReleaseIncrement = increment;
     }
+    void SetStartLevel(float level) { mLastLevel = level; }
+    float StartLevel() const { return mLastLevel; }
     float Position() const { return mStagePosition; }
+    float Increment() const { return mReleaseIncrement; }
 };
+
+// Runs the block renderer with the lanes of both widths (eight lanes where the processor has them).
+template <typename Render>
+void ForBothWidths(Render render)
+{
+    const bool previous = dsp::AllowAvx2(true);
+    for (const bool wide : {true, false})
+    {
+        SCOPED_TRACE(wide ? "eight lanes allowed" : "four lanes");
+        dsp::AllowAvx2(wide);
+        render();
+    }
+    dsp::AllowAvx2(previous);
+}
 
 TEST(TolvanEnvDecayBlock, BlockRenderEqualsStepByStepValues)
 {
-    DecayProbe env("Env1");
+    StageProbe env("Env1");
     env.Prepare(48000.0f, 64);
     env.SetPlainValue(TolvanEnv::kDecay, 1.7f);
     env.SetNormalizedValue(TolvanEnv::kDrift, 0.6f);
@@ -162,12 +186,63 @@ TEST(TolvanEnvDecayBlock, BlockRenderEqualsStepByStepValues)
             env.Place(env.Position() + increment, increment);
         }
         const float endPosition = env.Position();
-        env.Place(start, increment);
-        std::vector<float> out(sustain.size());
-        env.RenderDecaySteps(out.data(), sustain.data(), static_cast<uint32_t>(out.size()));
-        for (std::size_t i = 0; i < out.size(); ++i)
-            EXPECT_EQ(out[i], expected[i]) << "start " << start << " step " << i;
-        EXPECT_EQ(env.Position(), endPosition);
+        ForBothWidths([&] {
+            env.Place(start, increment);
+            std::vector<float> out(sustain.size());
+            env.RenderDecaySteps(out.data(), sustain.data(), static_cast<uint32_t>(out.size()));
+            for (std::size_t i = 0; i < out.size(); ++i)
+                EXPECT_EQ(out[i], expected[i]) << "start " << start << " step " << i;
+            EXPECT_EQ(env.Position(), endPosition);
+        });
+    }
+}
+
+// The release block against ReleaseValue step by step: through the hold at the start and past it,
+// with the bent and the straight curve, short, medium and long (faded) decay times, a zero start
+// level, and block lengths that leave steps after the last whole group of lanes.
+TEST(TolvanEnvReleaseBlock, BlockRenderEqualsStepByStepValues)
+{
+    struct Case
+    {
+        float decaySeconds;
+        float curve;
+        float startLevel;
+        float start;
+        uint32_t steps;
+    };
+    const Case cases[] = {
+        {1.7f, -8.2f, 0.8f, 0.0f, 301},   {1.7f, -8.2f, 0.8f, 0.3f, 67},   {0.00696f, -8.2f, 0.5f, 0.0f, 300},
+        {12.0f, -3.0f, 0.6f, 0.0f, 531},  {12.0f, 0.0f, 0.6f, 0.2f, 45},   {0.3f, 4.0f, 1.0f, 0.97f, 41},
+        {1.7f, -8.2f, 0.0f, 0.1f, 29},    {0.05f, 0.0f, 0.7f, 0.09f, 13},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "decay " << c.decaySeconds << " curve " << c.curve << " start " << c.start);
+        StageProbe env("Env1");
+        env.Prepare(48000.0f, 64);
+        env.SetPlainValue(TolvanEnv::kDecay, c.decaySeconds);
+        env.SetPlainValue(TolvanEnv::kDecayCurve, c.curve);
+        BlockDriver driver{7, 1, 64};
+        driver.Collect(env, 2); // the parameters (release follows the decay) are read
+        const float increment = env.Increment();
+        env.SetStartLevel(c.startLevel);
+
+        env.Place(c.start, increment);
+        std::vector<float> expected(c.steps);
+        for (uint32_t i = 0; i < c.steps; ++i)
+        {
+            expected[i] = env.ReleaseValue(env.StartLevel());
+            env.Place(env.Position() + increment, increment);
+        }
+        const float endPosition = env.Position();
+        ForBothWidths([&] {
+            env.Place(c.start, increment);
+            std::vector<float> out(c.steps);
+            env.RenderReleaseSteps(out.data(), c.steps);
+            for (uint32_t i = 0; i < c.steps; ++i)
+                ASSERT_EQ(std::bit_cast<uint32_t>(out[i]), std::bit_cast<uint32_t>(expected[i])) << "step " << i;
+            EXPECT_EQ(env.Position(), endPosition);
+        });
     }
 }
 
