@@ -169,7 +169,12 @@ bool NoiseGenerator::Process(ProcessContext& context)
     float* const out = context.mOutputs[0];
     if (discard && mType == kWhite)
     {
-        mRandomState = XorshiftSkip(mRandomState, n);
+        if (n != mJumpSteps)
+        {
+            mJump = XorshiftJump::Steps(n);
+            mJumpSteps = n;
+        }
+        mRandomState = mJump.Apply(mRandomState);
         return true;
     }
 

@@ -22,6 +22,7 @@
 #pragma once
 
 #include "engine/dsp/UnitModule.h"
+#include "engine/dsp/oscillators/XorshiftRandom.h"
 
 #include <cstdint>
 #include <string>
@@ -95,6 +96,8 @@ private:
     float mColor = 0.0f;
     uint32_t mRandomState = 0;
     bool mDiscardNextBlock = false;
+    uint32_t mJumpSteps = 0;  ///< the step count mJump covers
+    XorshiftJump mJump = XorshiftJump::Steps(0);
     std::vector<float> mScratch;
 };
 

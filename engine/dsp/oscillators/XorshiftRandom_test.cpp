@@ -25,6 +25,19 @@ TEST(XorshiftRandom, SkipEqualsThatManySingleSteps)
     }
 }
 
+TEST(XorshiftRandom, JumpOfAStepCountEqualsThatManySingleSteps)
+{
+    for (const uint32_t steps : {0u, 1u, 47u, 48u, 64u, 4095u, 123457u})
+    {
+        const XorshiftJump jump = XorshiftJump::Steps(steps);
+        for (const uint32_t seed : {1u, 0x80000000u, 0xFFFFFFFFu, 0xDEADBEEFu})
+        {
+            ASSERT_EQ(jump.Apply(seed), StepByStep(seed, steps)) << seed << " " << steps;
+            ASSERT_EQ(jump.ApplyPortable(seed), jump.Apply(seed)) << seed << " " << steps;
+        }
+    }
+}
+
 TEST(XorshiftRandom, SkipOfTheFullPeriodReturnsToTheStart)
 {
     // The generator's period is 2^32 - 1; steps beyond 2^31 use the highest table entries.

@@ -200,32 +200,29 @@ bool TolvanPolyBLEP::Process(ProcessContext& context)
         dsp::RunModule(square, squareContext);
     }
 
+    // out = (s + (q - s) w) g with s, q the scaled cores; four samples at a time (n is a multiple
+    // of 4), the scalar operations in their order.
     float* const out = outputs[0];
     const float squareLevel = squarePolarity ? kSquareLevel : -kSquareLevel;
-    if (squareHeard)
+#if defined(__SSE2__)
+    const __m128 sawLevel4 = _mm_set1_ps(kSawLevel);
+    const __m128 squareLevel4 = _mm_set1_ps(squareLevel);
+    const __m128 silentSquare = _mm_set1_ps(squareLevel * 0.0f);
+    for (uint32_t i = 0; i < n; i += 4)
     {
-        for (uint32_t i = 0; i < n; i += 4)
-        {
-            for (uint32_t j = i; j < i + 4; ++j)
-            {
-                const float s = kSawLevel * sawBuffer[j];
-                const float q = squareLevel * squareBuffer[j];
-                out[j] = (s + (q - s) * waveRamp[j]) * gainRamp[j];
-            }
-        }
+        const __m128 s = _mm_mul_ps(sawLevel4, _mm_loadu_ps(sawBuffer + i));
+        const __m128 q = squareHeard ? _mm_mul_ps(squareLevel4, _mm_loadu_ps(squareBuffer + i)) : silentSquare;
+        const __m128 blend = _mm_add_ps(s, _mm_mul_ps(_mm_sub_ps(q, s), _mm_loadu_ps(waveRamp + i)));
+        _mm_storeu_ps(out + i, _mm_mul_ps(blend, _mm_loadu_ps(gainRamp + i)));
     }
-    else
+#else
+    for (uint32_t i = 0; i < n; ++i)
     {
-        const float q = squareLevel * 0.0f;
-        for (uint32_t i = 0; i < n; i += 4)
-        {
-            for (uint32_t j = i; j < i + 4; ++j)
-            {
-                const float s = kSawLevel * sawBuffer[j];
-                out[j] = (s + (q - s) * waveRamp[j]) * gainRamp[j];
-            }
-        }
+        const float s = kSawLevel * sawBuffer[i];
+        const float q = squareLevel * (squareHeard ? squareBuffer[i] : 0.0f);
+        out[i] = (s + (q - s) * waveRamp[i]) * gainRamp[i];
     }
+#endif
 
     float* filterChannels[1] = {out};
     ProcessContext filterContext = context;

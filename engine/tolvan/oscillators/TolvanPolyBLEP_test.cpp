@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace Norvane::Processor {
@@ -128,12 +130,9 @@ TEST_F(TolvanPolyBLEPTest, VolumeZeroIsExactSilenceAndModulatedZeroIsMinus60dB)
 
 TEST_F(TolvanPolyBLEPTest, MixesTheCoresAtTheFixedLevelsBeforeThePostFilter)
 {
-    struct Case
-    {
-        float wave;
-        float tolerance;
-    };
-    for (const Case c : {Case{0.0f, 0.0f}, Case{0.5f, 1e-5f}, Case{1.0f, 1e-5f}})
+    // The oscillator's block loops do the hand-built chain's operations in the same order: equal
+    // bit for bit, with the square rendered (waveform above 0) or left out (waveform 0).
+    for (const float wave : {0.0f, 0.5f, 1.0f})
     {
         TolvanPolyBLEP osc("Osc1");
         ModuleRunner runner(TolvanPolyBLEP::kNumInputs, TolvanPolyBLEP::kNumOutputs, kBlock);
@@ -142,11 +141,12 @@ TEST_F(TolvanPolyBLEPTest, MixesTheCoresAtTheFixedLevelsBeforeThePostFilter)
         SetFrequency(523.0f);
         osc.Prepare(kRate, kBlock);
         osc.SetNormalizedValue(TolvanPolyBLEP::kVolume, 1.0f);
-        osc.SetNormalizedValue(TolvanPolyBLEP::kWaveform, c.wave);
+        osc.SetNormalizedValue(TolvanPolyBLEP::kWaveform, wave);
         const std::vector<float> rendered = runner.Render(osc, 2400);
-        const std::vector<float> expected = ReferenceMix(523.0f, c.wave, 2400);
+        const std::vector<float> expected = ReferenceMix(523.0f, wave, 2400);
         for (std::size_t k = 0; k < rendered.size(); ++k)
-            ASSERT_NEAR(rendered[k], expected[k], c.tolerance) << "waveform " << c.wave << " sample " << k;
+            ASSERT_EQ(std::bit_cast<uint32_t>(rendered[k]), std::bit_cast<uint32_t>(expected[k]))
+                << "waveform " << wave << " sample " << k;
     }
 }
 

@@ -385,11 +385,27 @@ void TolvanVCO::Mix(float* out, uint32_t n, float subWeight, float noiseWeight) 
     const float* const sub = mSubBuffer;
     const float* const noise = mNoiseBuffer;
     // A unit left out stands as +0 in its place: the sum then differs from the full one at most in
-    // the sign of a zero sample.
+    // the sign of a zero sample. Four samples at a time (n is a multiple of 4), the scalar operations
+    // in their order: ((sub + noise) + osc1) + osc2.
+#if defined(__SSE2__)
+    const __m128 subWeight4 = _mm_set1_ps(subWeight);
+    const __m128 noiseWeight4 = _mm_set1_ps(noiseWeight);
+    const __m128 osc1Weight4 = _mm_set1_ps(osc1Weight);
+    const __m128 osc2Weight4 = _mm_set1_ps(osc2Weight);
     for (uint32_t i = 0; i < n; i += 4)
-        for (uint32_t j = i; j < i + 4; ++j)
-            out[j] = ((WithSub ? subWeight * sub[j] : 0.0f) + (WithNoise ? noiseWeight * noise[j] : 0.0f)) +
-                     osc1Weight * osc1[j] + osc2Weight * osc2[j];
+    {
+        const __m128 subTerm = WithSub ? _mm_mul_ps(subWeight4, _mm_loadu_ps(sub + i)) : _mm_setzero_ps();
+        const __m128 noiseTerm = WithNoise ? _mm_mul_ps(noiseWeight4, _mm_loadu_ps(noise + i)) : _mm_setzero_ps();
+        __m128 sum = _mm_add_ps(subTerm, noiseTerm);
+        sum = _mm_add_ps(sum, _mm_mul_ps(osc1Weight4, _mm_loadu_ps(osc1 + i)));
+        sum = _mm_add_ps(sum, _mm_mul_ps(osc2Weight4, _mm_loadu_ps(osc2 + i)));
+        _mm_storeu_ps(out + i, sum);
+    }
+#else
+    for (uint32_t j = 0; j < n; ++j)
+        out[j] = ((WithSub ? subWeight * sub[j] : 0.0f) + (WithNoise ? noiseWeight * noise[j] : 0.0f)) +
+                 osc1Weight * osc1[j] + osc2Weight * osc2[j];
+#endif
 }
 
 float TolvanVCO::GetPlainValue(uint32_t flatIndex)
