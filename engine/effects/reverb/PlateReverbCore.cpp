@@ -2,6 +2,8 @@
 
 #include "engine/dsp/units/CephesSinCos.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -294,12 +296,23 @@ void PlateReverbCore::Process(const float* input, float* outLeft, float* outRigh
 
     for (uint32_t k = 0; k < n; ++k)
     {
-        if (mSizeSmoother.IsSettled())
+        if (!mSizeSmoother.IsSettled())
+        {
+            RenderTankGliding(outLeft, outRight, k, predelayed[k], decayBuffer[k], damping, modulation1[k],
+                              modulation2[k]);
+        }
+        else if (mBlockTankRender && CanRenderTankBlock(n - k))
+        {
+            // The lengths stand still for the rest of the block.
+            RenderTankSteadyBlock(outLeft, outRight, k, n, predelayed, decayBuffer, damping, modulation1,
+                                  modulation2);
+            break;
+        }
+        else
+        {
             RenderTankSteady(outLeft, outRight, k, predelayed[k], decayBuffer[k], damping, modulation1[k],
                              modulation2[k]);
-        else
-            RenderTankGliding(outLeft, outRight, k, predelayed[k], decayBuffer[k], damping, modulation1[k],
-                             modulation2[k]);
+        }
     }
 }
 
@@ -361,6 +374,224 @@ void PlateReverbCore::RenderTankSteady(float* outLeft, float* outRight, uint32_t
                   ap[kSecondB].SampleAt(tap[9].mWhole) + line[kSecondDelayB].SampleAt(tap[10].mWhole) -
                   line[kFirstA].SampleAt(tap[11].mWhole) - ap[kSecondA].SampleAt(tap[12].mWhole) -
                   line[kSecondDelayA].SampleAt(tap[13].mWhole);
+}
+
+namespace {
+
+/// A filled ring read and written through locals. Delays lie in [0, length], so one conditional
+/// add wraps an index as the line's own wrap does.
+struct Ring
+{
+    float* mData;
+    int32_t mLength;
+    int32_t mWrite;
+
+    int32_t Wrap(int32_t index) const noexcept { return index < 0 ? index + mLength : index; }
+    int32_t Index(int32_t delay) const noexcept { return Wrap(mWrite - delay); }
+    float At(int32_t delay) const noexcept { return mData[Index(delay)]; }
+    void Write(float value) noexcept
+    {
+        mData[mWrite] = value;
+        mWrite = mWrite + 1 == mLength ? 0 : mWrite + 1;
+    }
+};
+
+/// AllpassWhole on a ring.
+inline float AllpassWhole(Ring& ring, float gain, int32_t length, float x) noexcept
+{
+    const float q = ring.At(length);
+    const float v = x - gain * q;
+    ring.Write(v);
+    return gain * v + q;
+}
+
+/// AllpassDelayLine::ProcessAllpass on a ring: the same reads and arithmetic. Past the check
+/// t >= 1, so its truncation is its floor.
+inline float AllpassModulated(Ring& ring, float gain, float offset, float x, float delay) noexcept
+{
+    const float t = delay + offset;
+    const int32_t whole = static_cast<int32_t>(t);
+    float w;
+    if (whole < 1)
+    {
+        w = ring.At(1);
+    }
+    else
+    {
+        const float wholeValue = static_cast<float>(whole);
+        const int32_t newer = ring.Index(whole);
+        const int32_t older = newer == 0 ? ring.mLength - 1 : newer - 1;
+        const float a = ring.mData[newer];
+        const float b = ring.mData[older];
+        w = a + (t - wholeValue) * (b - a);
+    }
+    const float v = x - w * gain;
+    ring.Write(v);
+    return v * gain + w;
+}
+
+/// Four consecutive samples of a ring from index on (index in [0, length)).
+inline __m128 LoadFour(const Ring& ring, int32_t index) noexcept
+{
+    if (index + 3 < ring.mLength)
+        return _mm_loadu_ps(ring.mData + index);
+    float values[4];
+    for (int32_t j = 0; j < 4; ++j)
+    {
+        const int32_t i = index + j;
+        values[j] = ring.mData[i >= ring.mLength ? i - ring.mLength : i];
+    }
+    return _mm_loadu_ps(values);
+}
+
+// The lines the output taps read, in the order of the tap table: left 0 .. 6, right 7 .. 13.
+enum TapLine : uint32_t { kTapFirstA = 0, kTapSecondDelayA, kTapFirstB, kTapSecondDelayB, kTapSecondA, kTapSecondB, kNumTapLines };
+constexpr TapLine kTapSource[PlateReverbCore::kNumTaps] = {
+    kTapFirstA, kTapFirstA, kTapSecondA, kTapSecondDelayA, kTapFirstB, kTapSecondB, kTapSecondDelayB,
+    kTapFirstB, kTapFirstB, kTapSecondB, kTapSecondDelayB, kTapFirstA, kTapSecondA, kTapSecondDelayA};
+
+} // namespace
+
+bool PlateReverbCore::CanRenderTankBlock(uint32_t count) const noexcept
+{
+    const auto filled = [](const auto& line) { return line.IsFilled(); };
+    if (!std::all_of(mAllpasses.begin(), mAllpasses.end(), filled) ||
+        !std::all_of(mTankDelays.begin(), mTankDelays.end(), filled))
+        return false;
+    const int32_t tapLineLength[kNumTapLines] = {
+        mTankDelays[kFirstA].GetLength(), mTankDelays[kSecondDelayA].GetLength(), mTankDelays[kFirstB].GetLength(),
+        mTankDelays[kSecondDelayB].GetLength(), mAllpasses[kSecondA].GetLength(), mAllpasses[kSecondB].GetLength()};
+    // The tap of sample k reads the place written d - 1 samples before it; the samples after k
+    // write the next count - 1 - k places, which must stay clear of it.
+    for (uint32_t t = 0; t < kNumTaps; ++t)
+    {
+        const int64_t d = mTapLength[t].mWhole;
+        if (d < 1 || d + static_cast<int64_t>(count) > tapLineLength[kTapSource[t]])
+            return false;
+    }
+    return true;
+}
+
+void PlateReverbCore::RenderTankSteadyBlock(float* outLeft, float* outRight, uint32_t begin, uint32_t n,
+                                            const float* predelayed, const float* decay, float damping,
+                                            const float* modulation1, const float* modulation2) noexcept
+{
+    const auto ring = [](auto& line) { return Ring{line.Data(), line.GetLength(), line.GetWritePosition()}; };
+
+    // The input diffusers: each touches only its own line, so running them one after the other
+    // over the block does every line's reads and writes in the order sample by sample does.
+    float* const diffused = Work(kDiffused);
+    const float* stageInput = predelayed;
+    for (uint32_t i = kInput1; i <= kInput4; ++i)
+    {
+        Ring line = ring(mAllpasses[i]);
+        const float gain = mAllpasses[i].mGain;
+        const int32_t length = mAllpassLength[i].mWhole;
+        for (uint32_t k = begin; k < n; ++k)
+            diffused[k] = AllpassWhole(line, gain, length, stageInput[k]);
+        mAllpasses[i].SetWritePosition(line.mWrite);
+        stageInput = diffused;
+    }
+
+    Ring modulatedA = ring(mAllpasses[kModulatedA]);
+    Ring secondA = ring(mAllpasses[kSecondA]);
+    Ring modulatedB = ring(mAllpasses[kModulatedB]);
+    Ring secondB = ring(mAllpasses[kSecondB]);
+    Ring firstA = ring(mTankDelays[kFirstA]);
+    Ring secondDelayA = ring(mTankDelays[kSecondDelayA]);
+    Ring firstB = ring(mTankDelays[kFirstB]);
+    Ring secondDelayB = ring(mTankDelays[kSecondDelayB]);
+    // Write positions at the first sample, for the taps.
+    const Ring tapLines[kNumTapLines] = {firstA, secondDelayA, firstB, secondDelayB, secondA, secondB};
+
+    const float gainModulatedA = mAllpasses[kModulatedA].mGain;
+    const float gainSecondA = mAllpasses[kSecondA].mGain;
+    const float gainModulatedB = mAllpasses[kModulatedB].mGain;
+    const float gainSecondB = mAllpasses[kSecondB].mGain;
+    const float offsetA = mAllpasses[kModulatedA].mOffset;
+    const float offsetB = mAllpasses[kModulatedB].mOffset;
+    const int32_t lengthSecondA = mAllpassLength[kSecondA].mWhole;
+    const int32_t lengthSecondB = mAllpassLength[kSecondB].mWhole;
+    const int32_t feedFromB = mTankLength[kSecondDelayB].mWhole - 1;
+    const int32_t feedFromA = mTankLength[kSecondDelayA].mWhole - 1;
+    const int32_t lengthFirstA = mTankLength[kFirstA].mWhole;
+    const int32_t lengthFirstB = mTankLength[kFirstB].mWhole;
+
+    float dampedA = mDampingA;
+    float dampedB = mDampingB;
+    const float undamped = 1.0f - damping;
+    for (uint32_t k = begin; k < n; ++k)
+    {
+        const float w = diffused[k];
+
+        // Half A, fed by the end of half B.
+        float t = secondDelayB.At(feedFromB);
+        float a = AllpassModulated(modulatedA, gainModulatedA, offsetA, w + decay[k] * t, modulation1[k]);
+        float y = firstA.At(lengthFirstA);
+        firstA.Write(a);
+        dampedA = undamped * y + damping * dampedA;
+        secondDelayA.Write(AllpassWhole(secondA, gainSecondA, lengthSecondA, dampedA));
+
+        // Half B, fed by the end of half A (just written).
+        t = secondDelayA.At(feedFromA);
+        a = AllpassModulated(modulatedB, gainModulatedB, offsetB, w + decay[k] * t, modulation2[k]);
+        y = firstB.At(lengthFirstB);
+        firstB.Write(a);
+        dampedB = undamped * y + damping * dampedB;
+        secondDelayB.Write(AllpassWhole(secondB, gainSecondB, lengthSecondB, dampedB));
+    }
+    mDampingA = dampedA;
+    mDampingB = dampedB;
+    mAllpasses[kModulatedA].SetWritePosition(modulatedA.mWrite);
+    mAllpasses[kSecondA].SetWritePosition(secondA.mWrite);
+    mAllpasses[kModulatedB].SetWritePosition(modulatedB.mWrite);
+    mAllpasses[kSecondB].SetWritePosition(secondB.mWrite);
+    mTankDelays[kFirstA].SetWritePosition(firstA.mWrite);
+    mTankDelays[kSecondDelayA].SetWritePosition(secondDelayA.mWrite);
+    mTankDelays[kFirstB].SetWritePosition(firstB.mWrite);
+    mTankDelays[kSecondDelayB].SetWritePosition(secondDelayB.mWrite);
+
+    // The output taps. Sample k's tap at delay d reads the place written d - 1 samples before it,
+    // which no later sample of the block has overwritten (CanRenderTankBlock); four samples'
+    // places are consecutive. Each sum is formed in the order of the sample-by-sample expression.
+    int32_t tapIndex[kNumTaps];
+    for (uint32_t t = 0; t < kNumTaps; ++t)
+        tapIndex[t] = tapLines[kTapSource[t]].Index(mTapLength[t].mWhole - 1);
+    const auto advance = [&](int32_t step) {
+        for (uint32_t t = 0; t < kNumTaps; ++t)
+        {
+            const int32_t index = tapIndex[t] + step;
+            const int32_t length = tapLines[kTapSource[t]].mLength;
+            tapIndex[t] = index >= length ? index - length : index;
+        }
+    };
+    const auto four = [&](uint32_t t) { return LoadFour(tapLines[kTapSource[t]], tapIndex[t]); };
+    const auto one = [&](uint32_t t) { return tapLines[kTapSource[t]].mData[tapIndex[t]]; };
+    uint32_t k = begin;
+    for (; k + 4 <= n; k += 4)
+    {
+        __m128 left = _mm_add_ps(four(0), four(1));
+        left = _mm_sub_ps(left, four(2));
+        left = _mm_add_ps(left, four(3));
+        left = _mm_sub_ps(left, four(4));
+        left = _mm_sub_ps(left, four(5));
+        left = _mm_sub_ps(left, four(6));
+        __m128 right = _mm_add_ps(four(7), four(8));
+        right = _mm_sub_ps(right, four(9));
+        right = _mm_add_ps(right, four(10));
+        right = _mm_sub_ps(right, four(11));
+        right = _mm_sub_ps(right, four(12));
+        right = _mm_sub_ps(right, four(13));
+        _mm_storeu_ps(outLeft + k, left);
+        _mm_storeu_ps(outRight + k, right);
+        advance(4);
+    }
+    for (; k < n; ++k)
+    {
+        outLeft[k] = one(0) + one(1) - one(2) + one(3) - one(4) - one(5) - one(6);
+        outRight[k] = one(7) + one(8) - one(9) + one(10) - one(11) - one(12) - one(13);
+        advance(1);
+    }
 }
 
 void PlateReverbCore::RenderTankGliding(float* outLeft, float* outRight, uint32_t k, float u, float decay,

@@ -99,6 +99,11 @@ public:
     void Process(const float* input, float* outLeft, float* outRight, uint32_t n,
                  const PlateReverbTargets& targets) noexcept;
 
+    /// With the size standing still and every line filled, the tank is rendered in one pass over
+    /// the block (the default); off, sample by sample through the lines' own reads and writes. The
+    /// two give the same bits; tests switch the pass off to compare them.
+    void SetBlockTankRender(bool enabled) noexcept { mBlockTankRender = enabled; }
+
     float GetSampleRate() const noexcept { return mSampleRate; }
     float GetSize() const noexcept { return mSize; }
     Length GetAllpassLength(uint32_t i) const noexcept { return mAllpassLength[i]; }
@@ -108,10 +113,34 @@ public:
     int32_t GetTankLineLength(uint32_t j) const noexcept { return mTankDelays[j].GetLength(); }
 
 private:
+    /// A line of the plate with the raw access the whole-block tank render needs.
+    template <typename Line>
+    class PlateLine : public Line
+    {
+    public:
+        /// Every position of the ring has been written since the last Resize or Clear, so a read
+        /// needs no check for the unwritten range.
+        bool IsFilled() const noexcept { return this->mUnwrittenBegin >= this->mUnwrittenEnd; }
+        float* Data() noexcept { return this->mData; }
+        int32_t GetWritePosition() const noexcept { return this->mWrite; }
+        /// Sets the write position the block render advanced to (the ring stays filled).
+        void SetWritePosition(int32_t position) noexcept { this->mWrite = position; }
+    };
+
     void ApplySize() noexcept;
     void RenderPredelay(const float* source, uint32_t n) noexcept;
     void RenderTankSteady(float* outLeft, float* outRight, uint32_t k, float u, float decay, float damping,
                           float m1, float m2) noexcept;
+    /// RenderTankSteady for samples begin .. n - 1 in three passes over the block, with the ring
+    /// positions held in locals: the input diffusers (each line only their own), the two halves
+    /// of the tank, then the output taps, four samples at a time. Only when CanRenderTankBlock.
+    void RenderTankSteadyBlock(float* outLeft, float* outRight, uint32_t begin, uint32_t n, const float* predelayed,
+                               const float* decay, float damping, const float* modulation1,
+                               const float* modulation2) noexcept;
+    /// Every line is filled, so reads need no check for the unwritten range, and no output tap
+    /// reads a place that a later sample of a count-sample pass overwrites, so the taps can be
+    /// read after the tank has run.
+    bool CanRenderTankBlock(uint32_t count) const noexcept;
     void RenderTankGliding(float* outLeft, float* outRight, uint32_t k, float u, float decay, float damping,
                           float m1, float m2) noexcept;
 
@@ -121,8 +150,8 @@ private:
     uint32_t mFillLength = 4;
 
     float mSize = 1.0f;
-    std::array<AllpassDelayLine<float>, kNumAllpasses> mAllpasses;
-    std::array<DelayLineBase<float>, kNumTankDelays> mTankDelays;
+    std::array<PlateLine<AllpassDelayLine<float>>, kNumAllpasses> mAllpasses;
+    std::array<PlateLine<DelayLineBase<float>>, kNumTankDelays> mTankDelays;
     DelayLineBase<float> mPredelayLine;
     std::array<Length, kNumAllpasses> mAllpassLength{};
     std::array<Length, kNumTankDelays> mTankLength{};
@@ -135,6 +164,7 @@ private:
     float mDampingA = 0.0f;
     float mDampingB = 0.0f;
     bool mFrozen = false;
+    bool mBlockTankRender = true;
 
     float mExcursion = 16.0f;  ///< samples, while settled
     bool mExcursionSettled = false;
@@ -153,7 +183,7 @@ private:
     enum WorkBuffer : uint32_t
     {
         kDecayBuffer = 0, kPredelayBuffer, kPredelayed, kPhase1, kPhase2, kModulation1, kModulation2, kZeros,
-        kExcursionBuffer, kNumWorkBuffers
+        kExcursionBuffer, kDiffused, kNumWorkBuffers
     };
     float* Work(WorkBuffer which) noexcept { return mBuffers.data() + which * mFillLength; }
     BlockBufferArray mBuffers;

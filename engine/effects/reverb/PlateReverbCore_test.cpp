@@ -286,5 +286,79 @@ TEST_F(PlateReverbCoreTest, ClearSilencesEveryLine)
     EXPECT_EQ(Onset(after.mRight, 0.0f), -1);
 }
 
+// The tank rendered in one pass per block gives the bits of the sample-by-sample tank: block
+// lengths that change from block to block, size glides that settle inside a block, decay,
+// damping, predelay and excursion changes, freeze and a clear on the way.
+TEST(PlateReverbCoreBlockTank, BlockPassMatchesTheSampleBySampleTank)
+{
+    ScopedFlushToZero flushToZero;
+    constexpr uint32_t kLengths[] = {48, 4, 64, 20, 44, 8, 36};
+    for (const float rate : {44100.0f, 48000.0f, 96000.0f})
+    {
+        Core block;
+        Core reference;
+        reference.SetBlockTankRender(false);
+        for (Core* core : {&block, &reference})
+        {
+            core->Init(rate, static_cast<int>(kBlock));
+            core->SetModulationRate(1.3f, 0.03f);
+            core->SetSmoothTime(0.05f);
+            core->Clear(0.01f, 0.6f, 0.8f, 0.7f);
+        }
+        PlateReverbTargets targets;
+        targets.mDecay = 0.85f;
+        targets.mDamping = 0.3f;
+        targets.mSize = 0.8f;
+        targets.mPredelaySeconds = 0.01f;
+        float excursionMs = 0.7f;
+        uint32_t seed = 11;
+        std::array<float, kBlock> in{}, left{}, right{}, expectedLeft{}, expectedRight{};
+        const uint32_t blocks = static_cast<uint32_t>(rate * 1.6f) / 36;
+        for (uint32_t b = 0; b < blocks; ++b)
+        {
+            const uint32_t n = kLengths[b % std::size(kLengths)];
+            for (uint32_t k = 0; k < n; ++k)
+            {
+                seed = seed * 1664525u + 1013904223u;
+                in[k] = b % 300 < 150 ? static_cast<float>(seed >> 8) / 16777216.0f - 0.5f : 0.0f;
+            }
+            bool excursionChanged = false;
+            if (b == 100 || b == blocks - 300)
+                targets.mSize = targets.mSize < 1.0f ? 1.37f : 0.45f;
+            if (b % 97 == 50)
+            {
+                targets.mDecay = targets.mDecay > 0.5f ? 0.4f : 0.92f;
+                targets.mDamping = targets.mDamping > 0.2f ? 0.05f : 0.6f;
+                targets.mPredelaySeconds = targets.mPredelaySeconds > 0.02f ? 0.005f : 0.04f;
+            }
+            if (b % 173 == 90)
+            {
+                excursionMs = excursionMs > 0.5f ? 0.2f : 0.95f;
+                excursionChanged = true;
+            }
+            const bool frozen = b % 400 >= 330 && b % 400 < 360;
+            if (b == blocks / 2)
+            {
+                block.Clear(0.0f, 0.5f, 1.2f, 0.3f);
+                reference.Clear(0.0f, 0.5f, 1.2f, 0.3f);
+            }
+            for (Core* core : {&block, &reference})
+            {
+                core->SetFreeze(frozen);
+                core->UpdateExcursion(excursionMs, excursionChanged);
+            }
+            block.Process(in.data(), left.data(), right.data(), n, targets);
+            reference.Process(in.data(), expectedLeft.data(), expectedRight.data(), n, targets);
+            for (uint32_t k = 0; k < n; ++k)
+            {
+                ASSERT_EQ(left[k], expectedLeft[k]) << "rate " << rate << " block " << b << " sample " << k;
+                ASSERT_EQ(right[k], expectedRight[k]) << "rate " << rate << " block " << b << " sample " << k;
+            }
+        }
+        // The comparison is worth something only if the tank has carried sound.
+        EXPECT_NE(expectedLeft[0], 0.0f);
+    }
+}
+
 } // namespace
 } // namespace Norvane::dsp
