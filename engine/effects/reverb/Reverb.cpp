@@ -3,6 +3,8 @@
 #include "engine/dsp/units/CephesSinCos.h"
 #include "engine/effects/common/EffectParams.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -132,21 +134,37 @@ bool Reverb::Process(ProcessContext& context)
     float* const wetLeft = Work(kWetLeft);
     float* const wetRight = Work(kWetRight);
 
-    const FirstOrder lp = mLowPass;
-    const FirstOrder hp = mHighPass;
-    for (uint32_t k = 0; k < n; ++k)
+    // Both channels' filters side by side, left in lane 0 and right in lane 1, each lane with the
+    // scalar operations in their order.
     {
-        float channel[2] = {inLeft[k], inRight[k]};
-        for (int c = 0; c < 2; ++c)
+        const FirstOrder lp = mLowPass;
+        const FirstOrder hp = mHighPass;
+        const __m128 lpB0 = _mm_set1_ps(lp.mB0);
+        const __m128 lpB1 = _mm_set1_ps(lp.mB1);
+        const __m128 lpA1 = _mm_set1_ps(lp.mA1);
+        const __m128 hpB0 = _mm_set1_ps(hp.mB0);
+        const __m128 hpB1 = _mm_set1_ps(hp.mB1);
+        const __m128 hpA1 = _mm_set1_ps(hp.mA1);
+        const __m128 half = _mm_set1_ps(0.5f);
+        const auto pair = [](float left, float right) { return _mm_unpacklo_ps(_mm_set_ss(left), _mm_set_ss(right)); };
+        __m128 lowState = pair(mLowPassState[0], mLowPassState[1]);
+        __m128 highState = pair(mHighPassState[0], mHighPassState[1]);
+        for (uint32_t k = 0; k < n; ++k)
         {
-            const float x = channel[c];
-            const float low = lp.mB0 * x + mLowPassState[c];
-            mLowPassState[c] = lp.mB1 * x - lp.mA1 * low;
-            const float high = hp.mB0 * low + mHighPassState[c];
-            mHighPassState[c] = hp.mB1 * low - hp.mA1 * high;
-            channel[c] = high;
+            const __m128 x = pair(inLeft[k], inRight[k]);
+            const __m128 low = _mm_add_ps(_mm_mul_ps(lpB0, x), lowState);
+            lowState = _mm_sub_ps(_mm_mul_ps(lpB1, x), _mm_mul_ps(lpA1, low));
+            const __m128 high = _mm_add_ps(_mm_mul_ps(hpB0, low), highState);
+            highState = _mm_sub_ps(_mm_mul_ps(hpB1, low), _mm_mul_ps(hpA1, high));
+            const __m128 sum = _mm_add_ss(high, _mm_shuffle_ps(high, high, _MM_SHUFFLE(1, 1, 1, 1)));
+            _mm_store_ss(mono + k, _mm_mul_ss(sum, half));
         }
-        mono[k] = (channel[0] + channel[1]) * 0.5f;
+        const auto store = [](__m128 v, float (&to)[2]) {
+            _mm_store_ss(&to[0], v);
+            _mm_store_ss(&to[1], _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1)));
+        };
+        store(lowState, mLowPassState);
+        store(highState, mHighPassState);
     }
 
     // The core reads the mono sum and the reverb's inputs 5 .. 9 as its inputs 1 .. 5.
@@ -177,21 +195,36 @@ bool Reverb::Process(ProcessContext& context)
     float* outRight = context.mOutputs[1];
     const float gain = mGain;
     const uint32_t n4 = n & ~3u;
+    // A standing angle has one sine and cosine for the whole block.
+    const bool angleSteady = std::all_of(angle, angle + n4, [first = angle[0]](float a) { return a == first; });
+    float steadySine[4];
+    float steadyCosine[4];
+    if (angleSteady)
+    {
+        CephesSinCos(angle[0], steadySine[0], steadyCosine[0]);
+        std::fill(steadySine + 1, steadySine + 4, steadySine[0]);
+        std::fill(steadyCosine + 1, steadyCosine + 4, steadyCosine[0]);
+    }
+    const __m128 gainVector = _mm_set1_ps(gain);
+    const __m128 wetLevel = _mm_set1_ps(kWetLevel);
     for (uint32_t k = 0; k < n4; k += 4)
     {
         float sine[4];
         float cosine[4];
-        CephesSinCos4(angle + k, sine, cosine);
-        for (uint32_t j = 0; j < 4; ++j)
-        {
-            const uint32_t i = k + j;
-            const float wet = kWetLevel * sine[j];
-            const float w = width[i];
-            const float left = inLeft[i];
-            const float right = inRight[i];
-            outLeft[i] = gain * (cosine[j] * left + wet * (wetLeft[i] + w * wetRight[i]));
-            outRight[i] = gain * (cosine[j] * right + wet * (wetRight[i] + w * wetLeft[i]));
-        }
+        if (!angleSteady)
+            CephesSinCos4(angle + k, sine, cosine);
+        const __m128 s = _mm_loadu_ps(angleSteady ? steadySine : sine);
+        const __m128 c = _mm_loadu_ps(angleSteady ? steadyCosine : cosine);
+        const __m128 wet = _mm_mul_ps(wetLevel, s);
+        const __m128 w = _mm_loadu_ps(width + k);
+        const __m128 left = _mm_loadu_ps(inLeft + k);
+        const __m128 right = _mm_loadu_ps(inRight + k);
+        const __m128 reverbLeft = _mm_loadu_ps(wetLeft + k);
+        const __m128 reverbRight = _mm_loadu_ps(wetRight + k);
+        const __m128 mixedLeft = _mm_add_ps(_mm_mul_ps(c, left), _mm_mul_ps(wet, _mm_add_ps(reverbLeft, _mm_mul_ps(w, reverbRight))));
+        const __m128 mixedRight = _mm_add_ps(_mm_mul_ps(c, right), _mm_mul_ps(wet, _mm_add_ps(reverbRight, _mm_mul_ps(w, reverbLeft))));
+        _mm_storeu_ps(outLeft + k, _mm_mul_ps(gainVector, mixedLeft));
+        _mm_storeu_ps(outRight + k, _mm_mul_ps(gainVector, mixedRight));
     }
     return true;
 }

@@ -1,11 +1,14 @@
 #include "engine/effects/reverb/Reverb.h"
 
+#include "engine/dsp/SmootherInterpLPF.h"
 #include "engine/dsp/testsupport/BlockRunner.h"
+#include "engine/dsp/units/CephesSinCos.h"
 #include "engine/dsp/testsupport/ToneMeasure.h"
 
 #include <gtest/gtest.h>
 #include <xmmintrin.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <numbers>
@@ -227,6 +230,101 @@ TEST_F(ReverbTest, ParameterNamesFollowTheCore)
         ParamNameBuffer name(text, sizeof(text));
         reverb.GetParameterName(ids[i], name);
         EXPECT_EQ(name.View(), expected[i]);
+    }
+}
+
+// The reverb's own signal path worked out sample by sample beside it: first-order filters per
+// channel, a core of its own on their mono sum, and the equal-power mix with its 2 ms glides of
+// angle and width. Wet, mid/side and both cutoffs change on the way, the mix steady in between;
+// the reverb must give these bits.
+TEST_F(ReverbTest, OutputMatchesTheSampleBySamplePath)
+{
+    constexpr float kRate = 44100.0f;
+    constexpr std::size_t kBlocks = 300;
+    Reverb reverb("Reverb");
+    DattorroCore core("");
+    for (Module* module : {static_cast<Module*>(&reverb), static_cast<Module*>(&core)})
+    {
+        module->SetPlainValue(DattorroCore::kDecay, 0.8f);
+        module->Prepare(kRate, static_cast<int>(kBlock));
+    }
+    testing::BlockRunner runner(11, 2, kBlock);
+    testing::BlockRunner coreRunner(6, 2, kBlock);
+
+    SmootherInterpLPF angleSmoother;
+    SmootherInterpLPF widthSmoother;
+    for (SmootherInterpLPF* smoother : {&angleSmoother, &widthSmoother})
+    {
+        smoother->mTime = 0.002;
+        smoother->mSampleRate = kRate;
+        smoother->mStepLength = 1;
+        smoother->SetRampLength(kBlock);
+        smoother->UpdateCoefficients();
+    }
+    float lowState[2] = {};
+    float highState[2] = {};
+    std::vector<float> angle(kBlock), width(kBlock);
+
+    for (std::size_t b = 0; b < kBlocks; ++b)
+    {
+        if (b == 60 || b == 200)
+            reverb.SetNormalizedValue(kOwn + Reverb::kWet, b == 60 ? 0.9f : 0.2f);
+        if (b == 120)
+            reverb.SetPlainValue(kOwn + Reverb::kMSMix, 0.1f);
+        if (b == 150)
+        {
+            reverb.SetPlainValue(kOwn + Reverb::kLPBandWith, 3000.0f);
+            reverb.SetPlainValue(kOwn + Reverb::kHPBandWith, 400.0f);
+        }
+        const float pi = std::numbers::pi_v<float>;
+        const float fL = reverb.GetOwnParam(Reverb::kLPBandWith).GetPlain();
+        const float fH = reverb.GetOwnParam(Reverb::kHPBandWith).GetPlain();
+        const float cl = 1.0f / std::tan(pi * fL / kRate);
+        const float dl = 1.0f / (cl + 1.0f);
+        const float ch = kRate / (pi * fH);
+        const float dh = 1.0f / (ch + 1.0f);
+        for (uint32_t k = 0; k < kBlock; ++k)
+        {
+            float band[2];
+            for (uint32_t c = 0; c < 2; ++c)
+            {
+                const float x = Noise(c, b * kBlock + k);
+                runner.In(c)[k] = x;
+                const float low = dl * x + lowState[c];
+                lowState[c] = dl * x - (1.0f - cl) * dl * low;
+                const float high = ch * dh * low + highState[c];
+                highState[c] = -ch * dh * low - (1.0f - ch) * dh * high;
+                band[c] = high;
+            }
+            coreRunner.In(0)[k] = (band[0] + band[1]) * 0.5f;
+        }
+        runner.Run(reverb);
+        coreRunner.Run(core);
+
+        const float angleTarget = reverb.GetOwnParam(Reverb::kWet).GetPlain() * (0.5f * pi);
+        const float widthTarget = 1.0f - 2.0f * reverb.GetOwnParam(Reverb::kMSMix).GetPlain();
+        if (b == 0)
+        {
+            angleSmoother.Reset(angleTarget);
+            widthSmoother.Reset(widthTarget);
+        }
+        angleSmoother.SetTarget(angleTarget);
+        angleSmoother.RenderBlock(angle.data(), kBlock);
+        widthSmoother.SetTarget(widthTarget);
+        widthSmoother.RenderBlock(width.data(), kBlock);
+        for (uint32_t k = 0; k < kBlock; ++k)
+        {
+            float sine;
+            float cosine;
+            CephesSinCos(angle[k], sine, cosine);
+            const float wet = Reverb::kWetLevel * sine;
+            const float wl = coreRunner.Out(0)[k];
+            const float wr = coreRunner.Out(1)[k];
+            const float left = 1.0f * (cosine * runner.In(0)[k] + wet * (wl + width[k] * wr));
+            const float right = 1.0f * (cosine * runner.In(1)[k] + wet * (wr + width[k] * wl));
+            ASSERT_EQ(runner.Out(0)[k], left) << "block " << b << " sample " << k;
+            ASSERT_EQ(runner.Out(1)[k], right) << "block " << b << " sample " << k;
+        }
     }
 }
 
