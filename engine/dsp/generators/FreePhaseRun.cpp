@@ -3,6 +3,7 @@
 #include "engine/tables/DspConstants.h"
 
 #include <cmath>
+#include <cstdint>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -43,6 +44,30 @@ inline GridStep GridStepFor(double increment, double complement) noexcept
     return grid;
 }
 
+// The same for the beat position, which adds beatsPerSample once per step: inside the binade
+// [base, top) of its value every step adds the same rounded amount (again unless it is a tie).
+struct BeatGrid
+{
+    double top = 0.0;
+    double step = 0.0;
+    bool usable = false;
+};
+
+inline BeatGrid BeatGridFor(double position, double beatsPerSample) noexcept
+{
+    BeatGrid grid;
+    if (!(position > 0.0 && position < 1e300 && beatsPerSample >= 0.0))
+        return grid;
+    int exponent = 0;
+    std::frexp(position, &exponent); // position = m × 2^exponent, m in [0.5, 1)
+    const double base = std::ldexp(1.0, exponent - 1);
+    const double oddBase = base + base * kGrid;
+    grid.top = 2.0 * base;
+    grid.step = (base + beatsPerSample) - base;
+    grid.usable = beatsPerSample < base && grid.step == (oddBase + beatsPerSample) - oddBase;
+    return grid;
+}
+
 } // namespace
 
 void FreePhaseRun::Run(const float* rates, float* phases, float* triggers, float* cycles, uint32_t steps) noexcept
@@ -60,47 +85,62 @@ void FreePhaseRun::Run(const float* rates, float* phases, float* triggers, float
     double rateIncrement = (static_cast<double>(incrementRate) / sampleRate) * samplesPerStep * keyFactor;
     GridStep grid = GridStepFor(rateIncrement, c);
 
+    BeatGrid beats = BeatGridFor(x, bps);
+
     uint32_t i = 0;
     while (i < steps)
     {
 #if NORVANE_FREEPHASE_SSE2
-        // Four steps at once where none of them starts a cycle or folds, all with the same increment.
-        if (grid.usable && i + 4 <= steps && lastRate == incrementRate && rates[i] == incrementRate &&
-            rates[i + 1] == incrementRate && rates[i + 2] == incrementRate && freePhase >= 0.0 &&
-            (freePhase + 1.0) - 1.0 == freePhase && freePhase + 4.0 * grid.step < 1.0)
+        // Groups of four steps with the same increment, none of which starts a cycle or folds, while
+        // the phase lies on the grid (which such a group keeps it on).
+        if (grid.usable && freePhase >= 0.0 && (freePhase + 1.0) - 1.0 == freePhase)
         {
-            const __m128d f = _mm_set1_pd(freePhase);
-            const __m128d d = _mm_set1_pd(grid.step);
-            const __m128d inc = _mm_set1_pd(rateIncrement);
-            const __m128d comp = _mm_set1_pd(c);
-            // Exact: every j × step and phase + j × step is a grid value below 1.
-            const __m128d beforeLo = _mm_add_pd(comp, _mm_add_pd(f, _mm_mul_pd(_mm_set_pd(1.0, 0.0), d)));
-            const __m128d beforeHi = _mm_add_pd(comp, _mm_add_pd(f, _mm_mul_pd(_mm_set_pd(3.0, 2.0), d)));
-            const __m128d afterLo = _mm_add_pd(beforeLo, inc);
-            const __m128d afterHi = _mm_add_pd(beforeHi, inc);
-            // The values lie in [0, 4): equal truncations are equal integer conversions.
-            const __m128i wholeBefore = _mm_unpacklo_epi64(_mm_cvttpd_epi32(beforeLo), _mm_cvttpd_epi32(beforeHi));
-            const __m128i wholeAfter = _mm_unpacklo_epi64(_mm_cvttpd_epi32(afterLo), _mm_cvttpd_epi32(afterHi));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(wholeBefore, wholeAfter)) == 0xFFFF)
+            const double d = grid.step;
+            const __m128d steps12 = _mm_mul_pd(_mm_set_pd(2.0, 1.0), _mm_set1_pd(d));
+            const __m128d steps34 = _mm_mul_pd(_mm_set_pd(4.0, 3.0), _mm_set1_pd(d));
+            while (i + 4 <= steps && lastRate == incrementRate && rates[i] == incrementRate &&
+                   rates[i + 1] == incrementRate && rates[i + 2] == incrementRate)
             {
-                const __m128d nextLo = _mm_add_pd(f, _mm_mul_pd(_mm_set_pd(2.0, 1.0), d));
-                const __m128d nextHi = _mm_add_pd(f, _mm_mul_pd(_mm_set_pd(4.0, 3.0), d));
-                const __m128 values = _mm_movelh_ps(_mm_cvtpd_ps(nextLo), _mm_cvtpd_ps(nextHi));
+                // Exact: j × step and phase + j × step are grid values below 1.
+                const double next = freePhase + 4.0 * d;
+                if (!(next < 1.0))
+                    break;
+                // The four steps' (before, after) pairs all lie between the first before and the
+                // last after (both grow with the phase), which hold values in [0, 4): no cycle
+                // starts in the group when those two truncate alike.
+                const double firstBefore = c + freePhase;
+                const double lastAfter = (c + (freePhase + 3.0 * d)) + rateIncrement;
+                if (static_cast<int64_t>(firstBefore) != static_cast<int64_t>(lastAfter))
+                    break;
+                const __m128d f = _mm_set1_pd(freePhase);
+                const __m128 values =
+                    _mm_movelh_ps(_mm_cvtpd_ps(_mm_add_pd(f, steps12)), _mm_cvtpd_ps(_mm_add_pd(f, steps34)));
                 // ClampPhase: below 0 (none here) gives 0, above the largest float below 1 is held there.
                 const __m128 clamped = _mm_and_ps(_mm_cmpge_ps(values, _mm_setzero_ps()),
                                                   _mm_min_ps(values, _mm_set1_ps(LargestFloatBelowOne)));
                 _mm_storeu_ps(phases + i, clamped);
                 _mm_storeu_ps(cycles + i, _mm_set1_ps(counter));
-                freePhase = _mm_cvtsd_f64(_mm_unpackhi_pd(nextHi, nextHi));
+                freePhase = next;
                 lastRate = rates[i + 3];
-                for (uint32_t k = 0; k < 4; ++k)
+                if (beats.usable && x + 4.0 * beats.step < beats.top)
                 {
-                    position = x;
-                    x += bps;
+                    position = x + 3.0 * beats.step;
+                    x += 4.0 * beats.step;
+                }
+                else
+                {
+                    for (uint32_t k = 0; k < 4; ++k)
+                    {
+                        position = x;
+                        x += bps;
+                    }
+                    if (beats.usable)
+                        beats = BeatGridFor(x, bps);
                 }
                 i += 4;
-                continue;
             }
+            if (i >= steps)
+                break;
         }
 #endif
         if (lastRate != incrementRate)

@@ -11,8 +11,10 @@
 //
 // Stretches without a cycle start or a fold are done four steps at a time: while the phase lies on
 // the 2^-52 grid of [0, 1) and the increment is not a rounding tie there, every step adds the same
-// rounded increment, so the phases of the stretch are exact multiples of it. The results are the
-// step-by-step recurrence's, bit for bit.
+// rounded increment, so the phases of the stretch are exact multiples of it; a stretch has no cycle
+// start when its first and last truncations agree (both grow with the phase). The beat position
+// likewise adds one rounded step per sample inside each binade. The results are the step-by-step
+// recurrence's, bit for bit.
 //
 // Real time: no allocation, no lock, no throw.
 #pragma once

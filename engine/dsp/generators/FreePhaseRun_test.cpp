@@ -69,7 +69,7 @@ auto Bits(T value)
 
 // Runs blocks of odd and even lengths through both forms, with the rate switching inside some
 // blocks, and compares every output and the carried state bit for bit.
-void ExpectSameAsStepByStep(const Case& c)
+void ExpectSameAsStepByStep(const Case& c, double beatStart, double beatsPerSample)
 {
     std::mt19937 random(1234);
     FreePhaseRun fast;
@@ -77,10 +77,10 @@ void ExpectSameAsStepByStep(const Case& c)
     fast.samplesPerStep = c.samplesPerStep;
     fast.keyFactor = c.keyFactor;
     fast.complement = c.complement;
-    fast.beatsPerSample = 120.0 / 60.0 / c.sampleRate;
+    fast.beatsPerSample = beatsPerSample > 0.0 ? beatsPerSample : 120.0 / 60.0 / c.sampleRate;
     fast.phase = c.startPhase;
     fast.previousRate = c.rates.front();
-    fast.beatPosition = 3.25;
+    fast.beatPosition = beatStart;
     FreePhaseRun reference = fast;
 
     const uint32_t lengths[] = {5, 3, 4, 1, 7, 8, 13, 64, 96, 97, 191, 2, 6};
@@ -111,8 +111,8 @@ void ExpectSameAsStepByStep(const Case& c)
         ASSERT_EQ(Bits(fast.cycleCounter), Bits(reference.cycleCounter)) << c.name;
         ASSERT_EQ(Bits(fast.previousRate), Bits(reference.previousRate)) << c.name;
         ASSERT_EQ(fast.oneShotDone, reference.oneShotDone) << c.name;
-        ASSERT_EQ(Bits(fast.blockPosition), Bits(reference.blockPosition)) << c.name;
-        ASSERT_EQ(Bits(fast.beatPosition), Bits(reference.beatPosition)) << c.name;
+        ASSERT_EQ(Bits(fast.blockPosition), Bits(reference.blockPosition)) << c.name << " beat " << beatStart << " per sample " << beatsPerSample;
+        ASSERT_EQ(Bits(fast.beatPosition), Bits(reference.beatPosition)) << c.name << " beat " << beatStart << " per sample " << beatsPerSample;
     }
 }
 
@@ -134,8 +134,19 @@ TEST(FreePhaseRun, EqualsTheStepByStepRecurrence)
         {"rate NaN for a while", 48000.0f, 1.0, 1.0, 1.0, 0.25, {2.0f, nan, 2.0f}},
         {"rate above the sample rate", 48000.0f, 1.0, 1.0, 1.0, 0.25, {100000.0f, 1.0f}},
     };
+    // Beat positions (at 120 BPM) inside one binade, crossing 4 and 1024, rising through many
+    // binades from just above 0, starting at or below 0; and a beat step that is a rounding tie
+    // from an odd grid point, (2^20 + 1.5) × 2^-52 from 1 + 2^-52.
+    struct Beats
+    {
+        double start;
+        double perSample; // 0: 120 BPM
+    };
+    const Beats beats[] = {{3.25, 0.0},   {3.9, 0.0}, {1e-6, 0.0},  {1023.9, 0.0},
+                           {0.0, 0.0},    {-0.01, 0.0}, {1.0 + 0x1p-52, (0x1p20 + 1.5) * 0x1p-52}};
     for (const Case& c : cases)
-        ExpectSameAsStepByStep(c);
+        for (const Beats& b : beats)
+            ExpectSameAsStepByStep(c, b.start, b.perSample);
 }
 
 } // namespace
