@@ -1,6 +1,6 @@
 #include "engine/effects/reverb/PlateReverbCore.h"
 
-#include "engine/dsp/units/CephesSinCos.h"
+#include "engine/effects/common/SinCosFour.h"
 
 #include <emmintrin.h>
 
@@ -35,14 +35,6 @@ inline float AllpassWhole(AllpassDelayLine<float>& line, int32_t length, float x
     const float v = x - line.mGain * q;
     line.Write(v);
     return line.mGain * v + q;
-}
-
-inline float Sine(float x) noexcept
-{
-    float sine;
-    float cosine;
-    CephesSinCos(x, sine, cosine);
-    return sine;
 }
 
 } // namespace
@@ -244,14 +236,12 @@ void PlateReverbCore::Process(const float* input, float* outLeft, float* outRigh
             phase2 += mOmega2;
             phase2Buffer[k] = phase2;
         }
+        const __m128 settledExcursion = _mm_set1_ps(mExcursion);
         for (uint32_t k = 0; k < n4; k += 4)
         {
-            for (uint32_t j = k; j < k + 4; ++j)
-            {
-                const float excursion = mExcursionSettled ? mExcursion : excursionBuffer[j];
-                modulation1[j] = Sine(phase1Buffer[j]) * excursion;
-                modulation2[j] = Sine(phase2Buffer[j]) * excursion;
-            }
+            const __m128 excursion = mExcursionSettled ? settledExcursion : _mm_loadu_ps(excursionBuffer + k);
+            _mm_storeu_ps(modulation1 + k, _mm_mul_ps(Norvane::effects::SineFour(_mm_loadu_ps(phase1Buffer + k)), excursion));
+            _mm_storeu_ps(modulation2 + k, _mm_mul_ps(Norvane::effects::SineFour(_mm_loadu_ps(phase2Buffer + k)), excursion));
         }
         mPhase1 = std::fmod(phase1, kTwoPi);
         mPhase2 = std::fmod(phase2, kTwoPi);

@@ -1,6 +1,7 @@
 #include "engine/effects/reverb/Reverb.h"
 
 #include "engine/dsp/units/CephesSinCos.h"
+#include "engine/effects/common/SinCosFour.h"
 #include "engine/effects/common/EffectParams.h"
 
 #include <emmintrin.h>
@@ -197,8 +198,8 @@ bool Reverb::Process(ProcessContext& context)
     const uint32_t n4 = n & ~3u;
     // A standing angle has one sine and cosine for the whole block.
     const bool angleSteady = std::all_of(angle, angle + n4, [first = angle[0]](float a) { return a == first; });
-    float steadySine[4];
-    float steadyCosine[4];
+    float steadySine[4] = {};
+    float steadyCosine[4] = {};
     if (angleSteady)
     {
         CephesSinCos(angle[0], steadySine[0], steadyCosine[0]);
@@ -209,12 +210,10 @@ bool Reverb::Process(ProcessContext& context)
     const __m128 wetLevel = _mm_set1_ps(kWetLevel);
     for (uint32_t k = 0; k < n4; k += 4)
     {
-        float sine[4];
-        float cosine[4];
+        __m128 s = _mm_loadu_ps(steadySine);
+        __m128 c = _mm_loadu_ps(steadyCosine);
         if (!angleSteady)
-            CephesSinCos4(angle + k, sine, cosine);
-        const __m128 s = _mm_loadu_ps(angleSteady ? steadySine : sine);
-        const __m128 c = _mm_loadu_ps(angleSteady ? steadyCosine : cosine);
+            Norvane::effects::SinCosFour(_mm_loadu_ps(angle + k), s, c);
         const __m128 wet = _mm_mul_ps(wetLevel, s);
         const __m128 w = _mm_loadu_ps(width + k);
         const __m128 left = _mm_loadu_ps(inLeft + k);
