@@ -347,7 +347,16 @@ void ModuleUpsamplerContainerBase::ProcessInputConnections(const ProcessContext&
             continue;
         }
         float* buffer = connection.Samples();
-        connection.ConvertUp(in, buffer, blockSize, connection.mFactor);
+        // One value per block (every input of the voices) without a call.
+        if (connection.mKind == Connection::kKindBlockValue)
+        {
+            if (blockSize > 0)
+                buffer[0] = in[0];
+        }
+        else
+        {
+            connection.ConvertUp(in, buffer, blockSize, connection.mFactor);
+        }
         if (connection.mCopyMarker != 0)
             buffer[-1] = in[-1] != 0.0f ? ModuleParam::kModulationMarker : 0.0f;
         connection.ApplyDelay(buffer, connection.mFactor * blockSize, changed);

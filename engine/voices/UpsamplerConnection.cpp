@@ -62,10 +62,8 @@ void Connection::SetDelay(uint32_t delay)
     mDelayLine.Resize(delay > 0 ? static_cast<int32_t>(delay + 1) : 0);
 }
 
-bool Connection::ApplyDelay(float* samples, uint32_t n, bool restartAllowed) noexcept
+bool Connection::ApplyDelayLine(float* samples, uint32_t n, bool restartAllowed) noexcept
 {
-    if (mDelay == 0 || samples == nullptr || n == 0)
-        return false;
     const int32_t delay = static_cast<int32_t>(mDelay);
     if (mRestartDelay && restartAllowed)
     {
@@ -166,6 +164,13 @@ void Connection::ConvertDown(const float* in, float* out, uint32_t n, uint32_t r
         mResampler.Downsample(in, out, n);
         break;
     default:
+        if (ratio == 2)
+        {
+            // The voices' modulation into the oscillators: a constant stride vectorises.
+            for (uint32_t i = 0; i < n; ++i)
+                out[i] = in[2 * static_cast<std::size_t>(i)];
+            break;
+        }
         for (uint32_t i = 0; i < n; ++i)
             out[i] = in[static_cast<std::size_t>(i) * ratio];
         break;

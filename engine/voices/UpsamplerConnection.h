@@ -66,7 +66,15 @@ struct Connection
     /// The connection's own processing after a conversion: the compensation delay, if any.
     /// restartAllowed is true while the container is flagged as changed. Returns false when the
     /// signal passed unchanged.
-    bool ApplyDelay(float* samples, uint32_t n, bool restartAllowed) noexcept;
+    bool ApplyDelay(float* samples, uint32_t n, bool restartAllowed) noexcept
+    {
+        // Most connections have no delay; that is decided here, without a call.
+        if (mDelay == 0 || samples == nullptr || n == 0)
+            return false;
+        return ApplyDelayLine(samples, n, restartAllowed);
+    }
+    /// ApplyDelay's work for a connection with a delay.
+    bool ApplyDelayLine(float* samples, uint32_t n, bool restartAllowed) noexcept;
     /// Resampler state, ramp start and delay line back to silence.
     void ResetState() noexcept;
 

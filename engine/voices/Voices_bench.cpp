@@ -1,7 +1,8 @@
 // Cost of the voice block: one engine block (48 samples at 48 kHz) with eight sounding voices
 // (oscillators, both envelopes, LFO and filters, at their oversampling factors), and the voice
-// manager's note handling. The counter "realtime_fraction" is the block's processing time over
-// its duration (1 ms): 0.05 means 5 % of one core.
+// manager's note handling; and the container's connections alone over such a block. The counter
+// "realtime_fraction" is the block's processing time over its duration (1 ms): 0.05 means 5 % of
+// one core.
 #include "engine/voices/IVoiceManager.h"
 #include "engine/voices/Voices.h"
 
@@ -102,6 +103,23 @@ void BM_VoicesBlock(benchmark::State& state)
                                                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_VoicesBlock)->Arg(8)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_VoiceConnectionsBlock(benchmark::State& state)
+{
+    // The container's own work alone: every member's run replaced by nothing, so one block is the
+    // 232 input connections, the internal ones (modulation copies and decimations, the
+    // oscillators' audio up) and the outputs (envelope decimation, the filters' audio down).
+    _mm_setcsr(_mm_getcsr() | 0x8040);
+    VoiceBlockFixture fixture(8);
+    for (uint32_t member = 0; member < fixture.mVoices->GetNumMembers(); ++member)
+        fixture.mVoices->SetProcessHook(member, [](dsp::Module&, dsp::ProcessContext&) { return true; });
+    for (auto _ : state)
+    {
+        dsp::RunModule(*fixture.mVoices, fixture.mContext);
+        benchmark::DoNotOptimize(fixture.mOut[8][4]);
+    }
+}
+BENCHMARK(BM_VoiceConnectionsBlock)->Unit(benchmark::kMicrosecond);
 
 class BenchVoiceManager : public engine::VoiceManager
 {
