@@ -1,5 +1,6 @@
 #include "engine/voices/Voices.h"
 
+#include "engine/dsp/CpuFeatures.h"
 #include "engine/dsp/testsupport/ToneMeasure.h"
 #include "engine/tables/EngineTables.h"
 #include "engine/tolvan/filter/VcfTestSupport.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
@@ -209,6 +211,61 @@ TEST_F(VoicesTest, AGatedVoiceSoundsAtItsPitchAndItsEnvelopeRises)
     EXPECT_GT(envelope.back(), 0.1f) << "the first envelope reaches output 2";
     // An inactive voice's envelope is not rendered.
     EXPECT_EQ(channels.Out(5)[0], 0.0f);
+}
+
+TEST_F(VoicesTest, EveryVoicesAudioPassesItsOwnResamplersBitForBit)
+{
+    // The voices' audio connections run side by side in lanes; each voice must still get exactly
+    // what a resampler of its own gives: the oscillator's audio up into the filter, the filter's
+    // output down to the block's output. Checked with the wide lanes allowed and forbidden.
+    constexpr float rate = 48000.0f;
+    constexpr uint32_t block = 48;
+    for (const bool avx2 : {true, false})
+    {
+        SCOPED_TRACE(avx2 ? "AVX2 allowed" : "AVX2 forbidden");
+        const bool avx2Before = dsp::AllowAvx2(avx2);
+        mVoices = std::make_unique<Voices>();
+        Voices& voices = *mVoices;
+        voices.ApplyProductDefaults();
+        voices.Prepare(rate, block);
+        VcoCloner& vco = voices.GetVco();
+        constexpr uint32_t own = TolvanVCO::kNumChildParams;
+        vco.SetNormalizedValue(own + TolvanVCO::kComputeOutput, 1.0f);
+        vco.SetNormalizedValue(1, 1.0f);  // "Osc1_Volume"
+        for (uint32_t v = 0; v < Voices::kNumVoices; ++v)
+            vco.GetCopy(v).SetPlainValue(own + TolvanVCO::kFreq, 110.0f * static_cast<float>(v + 1) + 3.0f * v * v);
+        voices.GetEnv1().SetPlainValue(TolvanEnv::kTolvanGateIn, 1.0f);
+        voices.GetEnv2().SetPlainValue(TolvanEnv::kTolvanGateIn, 1.0f);
+        voices.GetFilter().SetNormalizedValue(TolvanVCFVec<1>::kCutoff, 0.7f);
+        const std::vector<uint32_t> active{0, 2, 3, 5, 6};
+        const std::vector<uint32_t> usable{0, 1, 2, 3, 4, 5, 6, 7};
+        voices.InstallVoiceHooks(&active, &usable);
+
+        std::vector<dsp::Resampler> up(Voices::kNumVoices, dsp::Resampler(2, dsp::Resampler::kKindIIR, block));
+        std::vector<dsp::Resampler> down(up);
+        std::vector<float> upsampled(2 * block), output(block);
+        const auto& vcoOutputs = voices.GetMember(Voices::kVco).mChildOutputs;
+        const auto& filterInputs = voices.GetMember(Voices::kFilter).mChildInputs;
+        const auto& filterOutputs = voices.GetMember(Voices::kFilter).mChildOutputs;
+        VoiceChannels channels(block);
+        for (int b = 0; b < 40; ++b)
+        {
+            ASSERT_TRUE(dsp::RunModule(voices, channels.mContext));
+            for (uint32_t v = 0; v < Voices::kNumVoices; ++v)
+            {
+                up[v].Upsample(vcoOutputs[v], upsampled.data(), block);
+                const float* filterIn = filterInputs[Voices::FilterInput(v, 0)];
+                ASSERT_EQ(std::memcmp(filterIn, upsampled.data(), sizeof(float) * 2 * block), 0) << b << " " << v;
+                const uint32_t lane = (v / Voices::kFilterLanes) * TolvanVCFVec<1>::kNumOutputs + v % Voices::kFilterLanes;
+                down[v].Downsample(filterOutputs[lane], output.data(), block);
+                ASSERT_EQ(std::memcmp(channels.Out(8 + v), output.data(), sizeof(float) * block), 0) << b << " " << v;
+            }
+        }
+        // The voices really differ, so that a voice landing in another's lane would show.
+        EXPECT_NE(std::memcmp(channels.Out(8), channels.Out(9), sizeof(float) * block), 0);
+        EXPECT_NE(std::memcmp(vcoOutputs[3], vcoOutputs[4], sizeof(float) * block), 0);
+        dsp::AllowAvx2(avx2Before);
+    }
 }
 
 TEST_F(VoicesTest, ParameterWritesReachEveryVoiceCopy)
