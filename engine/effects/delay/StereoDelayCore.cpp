@@ -1,5 +1,7 @@
 #include "engine/effects/delay/StereoDelayCore.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -200,6 +202,11 @@ void StereoDelayCore::Process(const float* left, const float* right, float* outL
         SetLowPassFrequency(lowPassHz);
 
     const bool hasRight = right != nullptr;
+    if (controls.mStereo && hasRight && outRight != nullptr && mPairedChannels)
+    {
+        ProcessStereoPair(left, right, outLeft, outRight, n, feedback);
+        return;
+    }
     for (uint32_t k = 0; k < n; ++k)
     {
         const float a = left[k];
@@ -254,6 +261,103 @@ void StereoDelayCore::Process(const float* left, const float* right, float* outL
         if (outRight != nullptr)
             outRight[k] = wetRight * wetGain[k] + rightIn * dryGain[k];
     }
+}
+
+namespace {
+
+/// Two biquads with one set of coefficients, one per lane (lanes 2 and 3 unused), with
+/// BiquadState::Process's operations in its order.
+struct BiquadPair
+{
+    __m128 mX1;
+    __m128 mX2;
+    __m128 mY1;
+    __m128 mY2;
+
+    static __m128 Pair(float left, float right) noexcept { return _mm_unpacklo_ps(_mm_set_ss(left), _mm_set_ss(right)); }
+
+    explicit BiquadPair(const BiquadState (&states)[2]) noexcept
+        : mX1(Pair(states[0].mX1, states[1].mX1)),
+          mX2(Pair(states[0].mX2, states[1].mX2)),
+          mY1(Pair(states[0].mY1, states[1].mY1)),
+          mY2(Pair(states[0].mY2, states[1].mY2))
+    {
+    }
+
+    __m128 Process(const BiquadCoefficients& c, __m128 x) noexcept
+    {
+        __m128 y = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(c.mB0), x), _mm_mul_ps(_mm_set1_ps(c.mB1), mX1));
+        y = _mm_add_ps(y, _mm_mul_ps(_mm_set1_ps(c.mB2), mX2));
+        y = _mm_sub_ps(y, _mm_mul_ps(_mm_set1_ps(c.mA1), mY1));
+        y = _mm_sub_ps(y, _mm_mul_ps(_mm_set1_ps(c.mA2), mY2));
+        mX2 = mX1;
+        mX1 = x;
+        mY2 = mY1;
+        mY1 = y;
+        return y;
+    }
+
+    void Store(BiquadState (&states)[2]) const noexcept
+    {
+        const auto store = [](__m128 v, float& left, float& right) {
+            left = _mm_cvtss_f32(v);
+            right = _mm_cvtss_f32(_mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1)));
+        };
+        store(mX1, states[0].mX1, states[1].mX1);
+        store(mX2, states[0].mX2, states[1].mX2);
+        store(mY1, states[0].mY1, states[1].mY1);
+        store(mY2, states[0].mY2, states[1].mY2);
+    }
+};
+
+} // namespace
+
+void StereoDelayCore::ProcessStereoPair(const float* left, const float* right, float* outLeft, float* outRight,
+                                        uint32_t n, float feedback) noexcept
+{
+    const float* const delayBuffer = Work(kDelay);
+    const float* const widthBuffer = Work(kWidth);
+    const float* const wetGain = Work(kWetGain);
+    const float* const dryGain = Work(kDryGain);
+    BiquadPair highPass(mHighPassState);
+    BiquadPair lowPass(mLowPassState);
+    const BiquadCoefficients highPassCoefficients = mHighPass;
+    const BiquadCoefficients lowPassCoefficients = mLowPass;
+    const auto readLine = [this, delayBuffer, widthBuffer](uint32_t k, float& l, float& r) {
+        const float d = delayBuffer[k];
+        const int32_t di = static_cast<int32_t>(d);
+        if (mInterpolated)
+        {
+            l = mLeftLine.ReadPoly(di, d - static_cast<float>(di));
+            const float d2 = (1.0f + widthBuffer[k]) * d;
+            const int32_t d2i = static_cast<int32_t>(d2);
+            r = mRightLine.ReadPoly(d2i, d2 - static_cast<float>(d2i));
+        }
+        else
+        {
+            l = mLeftLine.SampleAt(di);
+            r = mRightLine.SampleAt(static_cast<int32_t>((1.0f + widthBuffer[k]) * d));
+        }
+    };
+    for (uint32_t k = 0; k < n; ++k)
+    {
+        const float a = left[k];
+        const float rightIn = right[k];
+        float l;
+        float r;
+        readLine(k, l, r);
+        const __m128 x = lowPass.Process(lowPassCoefficients, highPass.Process(highPassCoefficients, BiquadPair::Pair(l, r)));
+        const __m128 input = BiquadPair::Pair(a, rightIn);
+        const __m128 written = _mm_add_ps(_mm_mul_ps(x, _mm_set1_ps(feedback)), input);
+        mLeftLine.Write(_mm_cvtss_f32(written));
+        mRightLine.Write(_mm_cvtss_f32(_mm_shuffle_ps(written, written, _MM_SHUFFLE(1, 1, 1, 1))));
+        const __m128 out =
+            _mm_add_ps(_mm_mul_ps(x, _mm_set1_ps(wetGain[k])), _mm_mul_ps(input, _mm_set1_ps(dryGain[k])));
+        outLeft[k] = _mm_cvtss_f32(out);
+        outRight[k] = _mm_cvtss_f32(_mm_shuffle_ps(out, out, _MM_SHUFFLE(1, 1, 1, 1)));
+    }
+    highPass.Store(mHighPassState);
+    lowPass.Store(mLowPassState);
 }
 
 } // namespace Norvane::dsp

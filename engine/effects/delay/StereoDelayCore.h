@@ -84,6 +84,11 @@ public:
     void Process(const float* left, const float* right, float* outLeft, float* outRight, uint32_t n,
                  const StereoDelayControls& controls) noexcept;
 
+    /// In stereo mode with both channels, the two channels' feedback filters run side by side in
+    /// one SSE register (the default); off, channel by channel. The two give the same bits; tests
+    /// switch the pairing off to compare them.
+    void SetPairedChannels(bool enabled) noexcept { mPairedChannels = enabled; }
+
     float GetSampleRate() const noexcept { return mSampleRate; }
     float GetSamplesPerMs() const noexcept { return mSamplesPerMs; }
     float GetShortestDelay() const noexcept { return mShortestDelay; }
@@ -97,6 +102,9 @@ public:
     static BiquadCoefficients HighPassCoefficients(float hz, float sampleRate) noexcept;
 
 private:
+    void ProcessStereoPair(const float* left, const float* right, float* outLeft, float* outRight, uint32_t n,
+                           float feedback) noexcept;
+
     float mSampleRate = 48000.0f;
     float mSamplesPerMs = 48.0f;
     uint32_t mBlockSize = 0;
@@ -128,6 +136,7 @@ private:
     BlockBufferArray mBuffers;
 
     bool mInterpolated = false;
+    bool mPairedChannels = true;
 };
 
 } // namespace Norvane::dsp

@@ -342,5 +342,72 @@ TEST(StereoDelayCoreTest, MonoInputWritesTheLeftOutputOnly)
     EXPECT_EQ(Onset(out.mLeft, 1), 100);
 }
 
+// The two channels' filters side by side give the bits of channel by channel: block lengths that
+// change from block to block, delay glides, modulated (polynomial) reads, width, wet, feedback and
+// cutoff changes, in-place buffers on some blocks, and a clear on the way.
+TEST(StereoDelayCorePairs, PairedChannelsMatchChannelByChannel)
+{
+    constexpr uint32_t kLengths[] = {64, 4, 48, 20, 44, 8};
+    StereoDelayControls controls;
+    controls.mDelaySamples = 700.0f;
+    controls.mStereoWidth = 0.1f;
+    controls.mWet = 0.6f;
+    controls.mFeedback = 0.7f;
+    controls.mHighPassHz = 150.0f;
+    controls.mLowPassHz = 6000.0f;
+    StereoDelayCore paired = MakeCore(48000.0f, controls);
+    StereoDelayCore reference = MakeCore(48000.0f, controls);
+    reference.SetPairedChannels(false);
+    uint32_t seed = 3;
+    std::vector<float> in[2] = {std::vector<float>(kBlock), std::vector<float>(kBlock)};
+    std::vector<float> out[2] = {std::vector<float>(kBlock), std::vector<float>(kBlock)};
+    std::vector<float> expected[2] = {std::vector<float>(kBlock), std::vector<float>(kBlock)};
+    std::vector<float> inPlace[2] = {std::vector<float>(kBlock), std::vector<float>(kBlock)};
+    for (uint32_t b = 0; b < 900; ++b)
+    {
+        const uint32_t n = kLengths[b % std::size(kLengths)];
+        for (uint32_t c = 0; c < 2; ++c)
+            for (uint32_t k = 0; k < n; ++k)
+            {
+                seed = seed * 1664525u + 1013904223u;
+                in[c][k] = b % 200 < 120 ? static_cast<float>(seed >> 8) / 16777216.0f - 0.5f : 0.0f;
+            }
+        if (b == 150)
+            controls.mDelaySamples = 1900.0f;
+        controls.mModulated = b >= 300 && b < 400;
+        if (controls.mModulated)
+            controls.mDelaySamples = 1200.0f + 300.0f * std::sin(0.05f * static_cast<float>(b));
+        if (b == 450)
+        {
+            controls.mStereoWidth = 0.2f;
+            controls.mWet = 0.9f;
+            controls.mFeedback = 0.95f;
+            controls.mHighPassHz = 2000.0f;
+            controls.mLowPassHz = 900.0f;
+        }
+        if (b == 600)
+        {
+            paired.Clear(0.05f, 0.3f, 12000.0f, 40.0f);
+            reference.Clear(0.05f, 0.3f, 12000.0f, 40.0f);
+        }
+        reference.Process(in[0].data(), in[1].data(), expected[0].data(), expected[1].data(), n, controls);
+        if (b % 3 == 0)
+        {
+            for (uint32_t c = 0; c < 2; ++c)
+                std::copy(in[c].begin(), in[c].end(), inPlace[c].begin());
+            paired.Process(inPlace[0].data(), inPlace[1].data(), inPlace[0].data(), inPlace[1].data(), n, controls);
+            for (uint32_t c = 0; c < 2; ++c)
+                std::copy(inPlace[c].begin(), inPlace[c].end(), out[c].begin());
+        }
+        else
+        {
+            paired.Process(in[0].data(), in[1].data(), out[0].data(), out[1].data(), n, controls);
+        }
+        for (uint32_t c = 0; c < 2; ++c)
+            for (uint32_t k = 0; k < n; ++k)
+                ASSERT_EQ(out[c][k], expected[c][k]) << "block " << b << " channel " << c << " sample " << k;
+    }
+}
+
 } // namespace
 } // namespace Norvane::dsp
