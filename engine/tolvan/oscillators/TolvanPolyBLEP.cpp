@@ -115,7 +115,8 @@ bool TolvanPolyBLEP::UpdateParameters(ProcessContext& context)
     const bool volumeModulated = ModuleParam::IsInputModulated(context, 0);
     float gain = 0.0f;
     if (mParams[kVolume].GetNormalized() != 0.0f || volumeModulated)
-        gain = std::pow(10.0f, 0.05f * mParams[kVolume].GetModulatedValue(context, 0));
+        gain = gainOfLevel.Get(mParams[kVolume].GetModulatedValue(context, 0),
+                               [](float db) { return std::pow(10.0f, 0.05f * db); });
     if (mFirstBlock)
         gainSmoother.Reset(gain);
     else

@@ -22,6 +22,7 @@
 #include "engine/dsp/oscillators/PolyBlepPostFilter.h"
 #include "engine/dsp/oscillators/PolyBlepSawBase.h"
 #include "engine/dsp/oscillators/PolyBlepSquareBase.h"
+#include "engine/tolvan/oscillators/LastValueCache.h"
 
 #include <cstdint>
 #include <string>
@@ -69,6 +70,7 @@ private:
     bool slaveSync = false;
     bool computeOutput = true;
     bool squarePolarity = false;
+    LastValueCache gainOfLevel;  ///< the gain of the "Volume" level in dB
     dsp::SmootherInterpLPF gainSmoother;
     dsp::SmootherLPF waveSmoother;
     dsp::PolyBlepPhaseGenBase<1> phaseGen;

@@ -244,7 +244,8 @@ bool TolvanVCO::UpdateParameters(ProcessContext& context)
         }
         else
         {
-            const float constant = frequency * std::exp2(pitch[k] / 12.0f);
+            const float constant =
+                frequency * mPitchRatio[k].Get(pitch[k], [](float semitones) { return std::exp2(semitones / 12.0f); });
             std::fill_n(out, n, constant);
         }
     }
@@ -296,7 +297,8 @@ bool TolvanVCO::Process(ProcessContext& context)
     {
         mix = mParams[kSubOscMix].GetModulatedValue(context, 17);
         if (mParams[kSubOscMixVolume].GetNormalized() != 0.0f || ModuleParam::IsInputModulated(context, 15))
-            gain = std::pow(10.0f, 0.05f * mParams[kSubOscMixVolume].GetModulatedValue(context, 15));
+            gain = mMixGain.Get(mParams[kSubOscMixVolume].GetModulatedValue(context, 15),
+                                [](float db) { return std::pow(10.0f, 0.05f * db); });
     }
     const float subLevel = (1.0f - mix) * gain;
     const float noiseWeight = kNoiseMixLevel * mix * gain;

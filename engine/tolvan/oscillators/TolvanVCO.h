@@ -23,6 +23,7 @@
 #include "engine/dsp/ModuleContainer.h"
 #include "engine/dsp/SmootherLPF.h"
 #include "engine/dsp/oscillators/NoiseGenerator.h"
+#include "engine/tolvan/oscillators/LastValueCache.h"
 #include "engine/tolvan/oscillators/TolvanPolyBLEP.h"
 #include "engine/tolvan/oscillators/TolvanSubOsc.h"
 
@@ -116,6 +117,8 @@ private:
     dsp::SmootherLPF mPulseWidthSmoother[2];
     dsp::SmootherLPF mFmAmountSmoother[2];
     dsp::SmootherLPF mPwmAmountSmoother[2];
+    LastValueCache mPitchRatio[2];  ///< 2^(pitch / 12) of each oscillator's unmodulated pitch
+    LastValueCache mMixGain;        ///< the sub/noise mix gain of its level in dB
     float* mOsc1Inputs[7] = {};
     float* mOsc2Inputs[7] = {};
     float* mSubInputs[3] = {};
