@@ -74,7 +74,8 @@ void ChorusCore::Init(float sampleRate, int blockSize, const ChorusRanges& range
         mLines[kMaxVoices + v].Resize(length);
     }
 
-    AllocateBlockBuffers(blockSize, mBufferArray, mLfoLeft, mLfoRight, mMix, mDelay, mDepth, mDry, mWet, mFeedback);
+    AllocateBlockBuffers(blockSize, mBufferArray, mLfoLeft, mLfoRight, mMix, mDelay, mDepth, mDry, mWet, mFeedback,
+                         mSource, mSum);
 
     PrepareInterp(mMixSmoother, sampleRate, mBlockSize, kMixTime);
     PrepareOnePole(mDelaySmoother, sampleRate, kDelayTime);
@@ -290,55 +291,86 @@ void ChorusCore::Process(const ProcessContext& context, float mix, float feedbac
     const float* inRight = context.mNumInputs > 1 ? context.mInputs[1] : nullptr;
     float* outLeft = context.mOutputs[0];
     float* outRight = context.mNumOutputs > 1 ? context.mOutputs[1] : nullptr;
-    const float stagger = static_cast<float>(mStagger);
 
+    // The passes below run line by line over the block. Each line's reads and writes keep their
+    // sample order, the voices' terms are summed in voice order, and every input is read before
+    // an output is written, so the result is that of running sample by sample.
+    if (n == 0)
+        return;
+    // A depth that reaches the delay is pulled below it; the first voice of each sample used to
+    // do this, with the same effect.
+    for (uint32_t k = 0; k < n; ++k)
+        if (!(mDelay[k] > mDepth[k]))
+            mDepth[k] = mDelay[k] - 1.0f;
     for (uint32_t k = 0; k < n; ++k)
     {
         const float xl = inLeft[k];
         const float xr = inRight != nullptr ? inRight[k] : xl;
-        float source[2] = {xl, xr};
-        if (!mStereo && inRight != nullptr)
-            source[0] = (xl + xr) * 0.5f;
-
-        float acc[2] = {0.0f, 0.0f};
-        for (uint32_t c = 0; c < mChannels; ++c)
-        {
-            const float s = source[c];
-            float sum = 0.0f;
-            for (uint32_t v = 0; v < mVoices; ++v)
-            {
-                const uint32_t l = kMaxVoices * c + v;
-                const float* lfo = c == 0 ? mLfoLeft[v] : mLfoRight[v];
-                if (!(mDelay[k] > mDepth[k]))
-                    mDepth[k] = mDelay[k] - 1.0f;
-                const float d = lfo[k] * mDepth[k] + mDelay[k] + static_cast<float>(v) * stagger;
-                const float whole = std::floor(d);
-                float y;
-                if (whole < 1.0f)
-                    y = s;
-                else
-                    y = mLines[l].ReadAllpass(static_cast<int32_t>(whole), d - whole);
-                if (mLowPassOn)
-                {
-                    const float out = mLowPass.mB0 * y + mLowPassState[l];
-                    mLowPassState[l] = mLowPass.mB1 * y - mLowPass.mA1 * out;
-                    y = out;
-                }
-                if (mHighPassOn)
-                {
-                    const float out = mHighPass.mB0 * y + mHighPassState[l];
-                    mHighPassState[l] = mHighPass.mB1 * y - mHighPass.mA1 * out;
-                    y = out;
-                }
-                sum += s * mDry[k] * mInvVoices + y * mWet[k] * mSqrtInvVoices;
-                mLines[l].Write(s - y * mFeedback[k]);
-            }
-            acc[c] = sum;
-        }
-        outLeft[k] = acc[0];
-        if (outRight != nullptr)
-            outRight[k] = mStereo ? acc[1] : acc[0];
+        mSource[0][k] = !mStereo && inRight != nullptr ? (xl + xr) * 0.5f : xl;
+        mSource[1][k] = xr;
     }
+    using VoiceRunner = void (ChorusCore::*)(uint32_t, uint32_t, uint32_t) noexcept;
+    constexpr VoiceRunner kRunners[2][2] = {{&ChorusCore::RunVoice<false, false>, &ChorusCore::RunVoice<false, true>},
+                                            {&ChorusCore::RunVoice<true, false>, &ChorusCore::RunVoice<true, true>}};
+    const VoiceRunner runVoice = kRunners[mLowPassOn ? 1 : 0][mHighPassOn ? 1 : 0];
+    for (uint32_t c = 0; c < mChannels; ++c)
+    {
+        std::fill(mSum[c], mSum[c] + n, 0.0f);
+        for (uint32_t v = 0; v < mVoices; ++v)
+            (this->*runVoice)(c, v, n);
+    }
+    for (uint32_t k = 0; k < n; ++k)
+        outLeft[k] = mSum[0][k];
+    if (outRight != nullptr)
+    {
+        const float* right = mStereo ? mSum[1] : mSum[0];
+        for (uint32_t k = 0; k < n; ++k)
+            outRight[k] = right[k];
+    }
+}
+
+template <bool LowPass, bool HighPass>
+void ChorusCore::RunVoice(uint32_t channel, uint32_t voice, uint32_t n) noexcept
+{
+    const uint32_t l = kMaxVoices * channel + voice;
+    DelayLineBase<float>& line = mLines[l];
+    const float* const lfo = channel == 0 ? mLfoLeft[voice] : mLfoRight[voice];
+    const float* const source = mSource[channel];
+    float* const sum = mSum[channel];
+    const float offset = static_cast<float>(voice) * static_cast<float>(mStagger);
+    const OnePole lowPass = mLowPass;
+    const OnePole highPass = mHighPass;
+    float lowState = mLowPassState[l];
+    float highState = mHighPassState[l];
+    const float invVoices = mInvVoices;
+    const float sqrtInvVoices = mSqrtInvVoices;
+    for (uint32_t k = 0; k < n; ++k)
+    {
+        const float s = source[k];
+        const float d = lfo[k] * mDepth[k] + mDelay[k] + offset;
+        const float whole = std::floor(d);
+        float y;
+        if (whole < 1.0f)
+            y = s;
+        else
+            y = line.ReadAllpass(static_cast<int32_t>(whole), d - whole);
+        if constexpr (LowPass)
+        {
+            const float out = lowPass.mB0 * y + lowState;
+            lowState = lowPass.mB1 * y - lowPass.mA1 * out;
+            y = out;
+        }
+        if constexpr (HighPass)
+        {
+            const float out = highPass.mB0 * y + highState;
+            highState = highPass.mB1 * y - highPass.mA1 * out;
+            y = out;
+        }
+        sum[k] += s * mDry[k] * invVoices + y * mWet[k] * sqrtInvVoices;
+        line.Write(s - y * mFeedback[k]);
+    }
+    mLowPassState[l] = lowState;
+    mHighPassState[l] = highState;
 }
 
 } // namespace Norvane::dsp

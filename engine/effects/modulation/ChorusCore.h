@@ -130,6 +130,9 @@ private:
     void ComputeLowPass() noexcept;
     void ComputeHighPass() noexcept;
     void ApplyVoiceRates() noexcept;
+    /// Runs voice `voice` of channel `channel` over n samples, adding its terms to mSum[channel].
+    template <bool LowPass, bool HighPass>
+    void RunVoice(uint32_t channel, uint32_t voice, uint32_t n) noexcept;
 
     std::array<LFO, kMaxVoices> mLfos;
     std::array<DelayLineBase<float>, 2 * kMaxVoices> mLines;  ///< left voices 0..2, right voices 0..2
@@ -177,6 +180,8 @@ private:
     float* mDry = nullptr;
     float* mWet = nullptr;
     float* mFeedback = nullptr;
+    float* mSource[2] = {};  ///< per channel: the signal the voices read (mid in mono mode)
+    float* mSum[2] = {};     ///< per channel: the dry and wet terms summed over the voices
 };
 
 /// The flanger's reshaping of the chorus's delay controls: the delay sweeps from minDelayMs to

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <complex>
 #include <functional>
@@ -380,6 +381,99 @@ TEST(ChorusCoreTest, LowPassShapesTheWetSignal)
     const double expected = std::abs((1.0 + z1) / ((1.0 + k) + (1.0 - k) * z1));
     EXPECT_NEAR(measured, expected, 0.01 * expected);
     EXPECT_LT(measured, 0.2);
+}
+
+// The output bits of a scripted run (three stereo voices with both filters and feedback, then a
+// switch to mono, one voice, the filters off, the mix and feedback moving, a missing right input,
+// in-place buffers, block lengths that change, a clear) hash to the value the sample-by-sample
+// loop gave. Any change of arithmetic or order in the voice passes changes the hash.
+TEST(ChorusCoreBits, ScriptedRunKeepsTheSampleBySampleBits)
+{
+    ASSERT_TRUE(engine::BuildEngineTables());
+    constexpr uint32_t kLongest = 64;
+    constexpr uint32_t kLengths[] = {64, 4, 48, 20, 44, 8};
+    ChorusCore core;
+    core.Init(48000.0f, static_cast<int>(kLongest), ChorusRanges{});
+    ChorusControls controls;
+    controls.mVoices = 3.0f;
+    controls.mStereoModeNorm = 1.0f;
+    controls.mFeedback = 0.6f;
+    controls.mLpfOnNorm = 1.0f;
+    controls.mHpfOnNorm = 1.0f;
+    controls.mLpfHz = 5000.0f;
+    controls.mHpfHz = 200.0f;
+    controls.mDepthMs = 4.0f;
+    controls.mDelayMs = 6.0f;
+    core.Clear(true, controls);
+    core.Update(controls, kChorusAllChanged);
+
+    float left[kLongest];
+    float right[kLongest];
+    float outLeft[kLongest];
+    float outRight[kLongest];
+    float* inputs[2] = {left, right};
+    float* outputs[2] = {outLeft, outRight};
+    ProcessContext context;
+    context.mInputs = inputs;
+    context.mOutputs = outputs;
+    context.mNumInputs = 2;
+    context.mNumOutputs = 2;
+    uint64_t hash = 14695981039346656037ull;
+    uint32_t seed = 5;
+    bool first = true;
+    for (uint32_t b = 0; b < 1500; ++b)
+    {
+        const uint32_t n = kLengths[b % std::size(kLengths)];
+        for (uint32_t k = 0; k < n; ++k)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            left[k] = static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
+            right[k] = 0.5f * left[k] + 0.1f * static_cast<float>(k % 7);
+        }
+        uint32_t changed = 0;
+        if (b == 400)
+        {
+            controls.mStereoModeNorm = 0.0f;
+            controls.mVoices = 1.0f;
+            controls.mLpfOnNorm = 0.0f;
+            changed = kChorusStereoMode | kChorusVoices | kChorusLpfOn;
+        }
+        if (b == 700)
+        {
+            controls.mDryWet = 0.8f;
+            controls.mFeedback = 0.3f;
+            controls.mHpfOnNorm = 0.0f;
+            controls.mVoices = 2.0f;
+            changed = kChorusDryWet | kChorusFeedback | kChorusHpfOn | kChorusVoices;
+        }
+        if (b == 1000)
+        {
+            controls.mDelayMs = 15.0f;
+            controls.mDepthMs = 15.0f;
+            controls.mStereoModeNorm = 1.0f;
+            changed = kChorusDelay | kChorusDepth | kChorusStereoMode;
+        }
+        if (b == 1200)
+        {
+            core.Clear(false, controls);
+            first = true;
+        }
+        core.Update(controls, changed);
+        context.mNumSamples = n;
+        context.mNumInputs = b >= 800 && b < 900 ? 1 : 2;
+        const bool inPlace = b % 5 == 0;
+        outputs[0] = inPlace ? left : outLeft;
+        outputs[1] = inPlace ? right : outRight;
+        core.Process(context, controls.mDryWet, controls.mFeedback, nullptr, first);
+        first = false;
+        for (uint32_t c = 0; c < 2; ++c)
+            for (uint32_t k = 0; k < n; ++k)
+            {
+                hash ^= std::bit_cast<uint32_t>(outputs[c][k]);
+                hash *= 1099511628211ull;
+            }
+    }
+    EXPECT_EQ(hash, 17726922077746777277ull);
 }
 
 } // namespace
