@@ -477,8 +477,29 @@ void PlateReverbCore::RenderTankSteadyBlock(float* outLeft, float* outRight, uin
         Ring line = ring(mAllpasses[i]);
         const float gain = mAllpasses[i].mGain;
         const int32_t length = mAllpassLength[i].mWhole;
-        for (uint32_t k = begin; k < n; ++k)
-            diffused[k] = AllpassWhole(line, gain, length, stageInput[k]);
+        // Four samples at once read places written at least four samples earlier, so reading all
+        // four before writing any is the order sample by sample.
+        const bool fourAtOnce = length >= 4 && length <= line.mLength - 4;
+        const __m128 gainVector = _mm_set1_ps(gain);
+        uint32_t k = begin;
+        while (k < n)
+        {
+            const int32_t read = line.Index(length);
+            if (fourAtOnce && k + 4 <= n && read + 4 <= line.mLength && line.mWrite + 4 <= line.mLength)
+            {
+                const __m128 q = _mm_loadu_ps(line.mData + read);
+                const __m128 v = _mm_sub_ps(_mm_loadu_ps(stageInput + k), _mm_mul_ps(gainVector, q));
+                _mm_storeu_ps(line.mData + line.mWrite, v);
+                _mm_storeu_ps(diffused + k, _mm_add_ps(_mm_mul_ps(gainVector, v), q));
+                line.mWrite = line.mWrite + 4 == line.mLength ? 0 : line.mWrite + 4;
+                k += 4;
+            }
+            else
+            {
+                diffused[k] = AllpassWhole(line, gain, length, stageInput[k]);
+                ++k;
+            }
+        }
         mAllpasses[i].SetWritePosition(line.mWrite);
         stageInput = diffused;
     }
