@@ -440,6 +440,133 @@ constexpr TapLine kTapSource[PlateReverbCore::kNumTaps] = {
     kTapFirstA, kTapFirstA, kTapSecondA, kTapSecondDelayA, kTapFirstB, kTapSecondB, kTapSecondDelayB,
     kTapFirstB, kTapFirstB, kTapSecondB, kTapSecondDelayB, kTapFirstA, kTapSecondA, kTapSecondDelayA};
 
+/// The lines and settings of one half of the tank.
+struct TankHalf
+{
+    Ring* mModulated;
+    float mModulatedGain;
+    float mOffset;
+    Ring* mFirst;
+    int32_t mFirstLength;
+    Ring* mSecond;
+    float mSecondGain;
+    int32_t mSecondLength;
+    Ring* mSecondDelay;
+};
+
+/// Four consecutive places from the write position on lie inside the ring, so four writes need
+/// no wrap.
+inline bool FourFit(const Ring& ring) noexcept
+{
+    return ring.mWrite + 4 <= ring.mLength;
+}
+
+inline void AdvanceFour(Ring& ring) noexcept
+{
+    ring.mWrite = ring.mWrite + 4 == ring.mLength ? 0 : ring.mWrite + 4;
+}
+
+/// A whole-sample line read of four consecutive samples whose reads all lie behind the four
+/// writes: the delay is at least 4, and the places neither wrap nor meet the writes.
+inline bool FourReadsBehind(const Ring& ring, int32_t delay) noexcept
+{
+    return delay >= 4 && delay <= ring.mLength - 4 && ring.Index(delay) + 4 <= ring.mLength;
+}
+
+/// One half of the tank over samples begin .. n - 1, reading its feed from `feed` at feedIndex
+/// onwards (one place per sample). Sample by sample it is: the modulated all-pass, the first
+/// delay, the damping low-pass, the second all-pass, and the write of the half's end. Four
+/// samples go at once where every read of the four lies behind their writes; each sample still
+/// gets the operations of the step in their order, and the damping runs lane after lane.
+void RunTankHalf(const Ring& feed, int32_t feedIndex, const TankHalf& half, const float* diffused, const float* decay,
+                 const float* modulation, float damping, float undamped, float& damped, uint32_t begin,
+                 uint32_t n) noexcept
+{
+    Ring& modulated = *half.mModulated;
+    Ring& first = *half.mFirst;
+    Ring& second = *half.mSecond;
+    Ring& secondDelay = *half.mSecondDelay;
+    const __m128 modulatedGain = _mm_set1_ps(half.mModulatedGain);
+    const __m128 offset = _mm_set1_ps(half.mOffset);
+    const __m128 secondGain = _mm_set1_ps(half.mSecondGain);
+    uint32_t k = begin;
+    while (k < n)
+    {
+        int32_t whole[4] = {};
+        __m128 t = _mm_setzero_ps();
+        bool four = k + 4 <= n && FourFit(modulated) && FourFit(first) && FourFit(second) && FourFit(secondDelay) &&
+                    FourReadsBehind(first, half.mFirstLength) && FourReadsBehind(second, half.mSecondLength);
+        if (four)
+        {
+            t = _mm_add_ps(_mm_loadu_ps(modulation + k), offset);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(whole), _mm_cvttps_epi32(t));
+            for (int32_t j = 0; j < 4 && four; ++j)
+                four = whole[j] >= 4 && whole[j] <= modulated.mLength - 5;
+        }
+        if (!four)
+        {
+            const float fed = feed.mData[feedIndex];
+            feedIndex = feedIndex + 1 == feed.mLength ? 0 : feedIndex + 1;
+            const float a = AllpassModulated(modulated, half.mModulatedGain, half.mOffset, diffused[k] + decay[k] * fed,
+                                             modulation[k]);
+            const float y = first.At(half.mFirstLength);
+            first.Write(a);
+            damped = undamped * y + damping * damped;
+            secondDelay.Write(AllpassWhole(second, half.mSecondGain, half.mSecondLength, damped));
+            ++k;
+            continue;
+        }
+
+        const __m128 fed = LoadFour(feed, feedIndex);
+        feedIndex += 4;
+        if (feedIndex >= feed.mLength)
+            feedIndex -= feed.mLength;
+        const __m128 x = _mm_add_ps(_mm_loadu_ps(diffused + k), _mm_mul_ps(_mm_loadu_ps(decay + k), fed));
+
+        // The modulated all-pass: lane j reads around the place written whole[j] - j samples before
+        // the first of the four.
+        // (Lanes gathered in registers: a vector load of four scalar stores would stall.)
+        float newer[4];
+        float older[4];
+        for (int32_t j = 0; j < 4; ++j)
+        {
+            const int32_t index = modulated.Wrap(modulated.mWrite + j - whole[j]);
+            newer[j] = modulated.mData[index];
+            older[j] = modulated.mData[index == 0 ? modulated.mLength - 1 : index - 1];
+        }
+        const __m128 wholeValue = _mm_cvtepi32_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(whole)));
+        const __m128 a = _mm_setr_ps(newer[0], newer[1], newer[2], newer[3]);
+        const __m128 b = _mm_setr_ps(older[0], older[1], older[2], older[3]);
+        const __m128 w = _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(t, wholeValue), _mm_sub_ps(b, a)));
+        const __m128 v = _mm_sub_ps(x, _mm_mul_ps(w, modulatedGain));
+        _mm_storeu_ps(modulated.mData + modulated.mWrite, v);
+        AdvanceFour(modulated);
+        const __m128 allpassOut = _mm_add_ps(_mm_mul_ps(v, modulatedGain), w);
+
+        // The first delay.
+        float y[4];
+        _mm_storeu_ps(y, _mm_loadu_ps(first.mData + first.Index(half.mFirstLength)));
+        _mm_storeu_ps(first.mData + first.mWrite, allpassOut);
+        AdvanceFour(first);
+
+        // The damping low-pass, one sample after the other.
+        const float damped0 = undamped * y[0] + damping * damped;
+        const float damped1 = undamped * y[1] + damping * damped0;
+        const float damped2 = undamped * y[2] + damping * damped1;
+        damped = undamped * y[3] + damping * damped2;
+        const __m128 dampedFour = _mm_setr_ps(damped0, damped1, damped2, damped);
+
+        // The second all-pass, into the half's end.
+        const __m128 q = _mm_loadu_ps(second.mData + second.Index(half.mSecondLength));
+        const __m128 secondIn = _mm_sub_ps(dampedFour, _mm_mul_ps(secondGain, q));
+        _mm_storeu_ps(second.mData + second.mWrite, secondIn);
+        AdvanceFour(second);
+        _mm_storeu_ps(secondDelay.mData + secondDelay.mWrite, _mm_add_ps(_mm_mul_ps(secondGain, secondIn), q));
+        AdvanceFour(secondDelay);
+        k += 4;
+    }
+}
+
 } // namespace
 
 bool PlateReverbCore::CanRenderTankBlock(uint32_t count) const noexcept
@@ -531,25 +658,46 @@ void PlateReverbCore::RenderTankSteadyBlock(float* outLeft, float* outRight, uin
     float dampedA = mDampingA;
     float dampedB = mDampingB;
     const float undamped = 1.0f - damping;
-    for (uint32_t k = begin; k < n; ++k)
+    const int64_t count = static_cast<int64_t>(n) - static_cast<int64_t>(begin);
+    // Half A may run over the whole block before half B when A reads only what B wrote before the
+    // block (feedFromB >= count) and B's reads of A's end are not overwritten by A's later samples.
+    const bool halvesApart =
+        feedFromB >= count && feedFromA >= 1 && feedFromA + count <= static_cast<int64_t>(secondDelayA.mLength);
+    if (halvesApart)
     {
-        const float w = diffused[k];
+        const TankHalf halfA{&modulatedA, gainModulatedA, offsetA,      &firstA,       lengthFirstA,
+                             &secondA,    gainSecondA,    lengthSecondA, &secondDelayA};
+        const TankHalf halfB{&modulatedB, gainModulatedB, offsetB,      &firstB,       lengthFirstB,
+                             &secondB,    gainSecondB,    lengthSecondB, &secondDelayB};
+        // Where each half's feed is read at the first sample: B's end as it stood before the
+        // sample, A's end just after A wrote it.
+        const int32_t feedIndexA = secondDelayB.Index(feedFromB);
+        const int32_t feedIndexB = secondDelayA.Wrap(secondDelayA.mWrite + 1 - feedFromA);
+        RunTankHalf(secondDelayB, feedIndexA, halfA, diffused, decay, modulation1, damping, undamped, dampedA, begin, n);
+        RunTankHalf(secondDelayA, feedIndexB, halfB, diffused, decay, modulation2, damping, undamped, dampedB, begin, n);
+    }
+    else
+    {
+        for (uint32_t k = begin; k < n; ++k)
+        {
+            const float w = diffused[k];
 
-        // Half A, fed by the end of half B.
-        float t = secondDelayB.At(feedFromB);
-        float a = AllpassModulated(modulatedA, gainModulatedA, offsetA, w + decay[k] * t, modulation1[k]);
-        float y = firstA.At(lengthFirstA);
-        firstA.Write(a);
-        dampedA = undamped * y + damping * dampedA;
-        secondDelayA.Write(AllpassWhole(secondA, gainSecondA, lengthSecondA, dampedA));
+            // Half A, fed by the end of half B.
+            float t = secondDelayB.At(feedFromB);
+            float a = AllpassModulated(modulatedA, gainModulatedA, offsetA, w + decay[k] * t, modulation1[k]);
+            float y = firstA.At(lengthFirstA);
+            firstA.Write(a);
+            dampedA = undamped * y + damping * dampedA;
+            secondDelayA.Write(AllpassWhole(secondA, gainSecondA, lengthSecondA, dampedA));
 
-        // Half B, fed by the end of half A (just written).
-        t = secondDelayA.At(feedFromA);
-        a = AllpassModulated(modulatedB, gainModulatedB, offsetB, w + decay[k] * t, modulation2[k]);
-        y = firstB.At(lengthFirstB);
-        firstB.Write(a);
-        dampedB = undamped * y + damping * dampedB;
-        secondDelayB.Write(AllpassWhole(secondB, gainSecondB, lengthSecondB, dampedB));
+            // Half B, fed by the end of half A (just written).
+            t = secondDelayA.At(feedFromA);
+            a = AllpassModulated(modulatedB, gainModulatedB, offsetB, w + decay[k] * t, modulation2[k]);
+            y = firstB.At(lengthFirstB);
+            firstB.Write(a);
+            dampedB = undamped * y + damping * dampedB;
+            secondDelayB.Write(AllpassWhole(secondB, gainSecondB, lengthSecondB, dampedB));
+        }
     }
     mDampingA = dampedA;
     mDampingB = dampedB;
