@@ -6,6 +6,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Norvane::Processor {
 
 namespace {
@@ -217,9 +221,15 @@ bool TolvanSubOsc::Process(ProcessContext& context)
         scale = -TolvanPolyBLEP::kSquareLevel;
         break;
     }
+    // count is a multiple of 4.
+#if defined(__SSE2__)
+    const __m128 scale4 = _mm_set1_ps(scale);
     for (uint32_t i = 0; i < count; i += 4)
-        for (uint32_t j = i; j < i + 4; ++j)
-            out[j] *= scale;
+        _mm_storeu_ps(out + i, _mm_mul_ps(_mm_loadu_ps(out + i), scale4));
+#else
+    for (uint32_t i = 0; i < count; ++i)
+        out[i] *= scale;
+#endif
 
     ProcessContext filterContext = coreContext;
     filterContext.mInputs = coreOutputs;
