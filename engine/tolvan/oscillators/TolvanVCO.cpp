@@ -312,10 +312,16 @@ bool TolvanVCO::Process(ProcessContext& context)
     const bool noiseUnheard = mixing && mSkipUnheardUnits && noiseWeight == 0.0f;
     if (!subUnheard)
         RunSubOsc(context);
+    if (!mixing)
+    {
+        // Nothing reads the noise block, but its random sequence runs on as always.
+        if (mSkipUnheardUnits)
+            GetNoiseGen().DiscardNextBlock();
+        RunNoiseGen(context);
+        return true;
+    }
     if (!noiseUnheard)
         RunNoiseGen(context);
-    if (!mixing)
-        return true;
 
     float* const out = context.mOutputs[0];
     if (subUnheard || noiseUnheard)
