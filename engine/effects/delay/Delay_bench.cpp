@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <xmmintrin.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -58,15 +59,21 @@ void BM_DelayBlock(benchmark::State& state)
     context.mNumSamples = kBlock;
     context.mTempo = 120.0f;
 
+    // The input of 256 blocks, worked out beforehand so that the loop times the delay alone.
+    constexpr uint32_t kInputBlocks = 256;
+    std::vector<float> source[2] = {std::vector<float>(kInputBlocks * kBlock), std::vector<float>(kInputBlocks * kBlock)};
+    for (uint32_t i = 0; i < kInputBlocks * kBlock; ++i)
+    {
+        source[0][i] = std::sin(0.031f * static_cast<float>(i));
+        source[1][i] = std::sin(0.017f * static_cast<float>(i));
+    }
+
     uint32_t block = 0;
     for (auto _ : state)
     {
-        for (uint32_t i = 0; i < kBlock; ++i)
-        {
-            const float t = static_cast<float>(block * kBlock + i);
-            inputs[0][i] = std::sin(0.031f * t);
-            inputs[1][i] = std::sin(0.017f * t);
-        }
+        const uint32_t start = (block % kInputBlocks) * kBlock;
+        for (uint32_t c = 0; c < 2; ++c)
+            std::copy(source[c].begin() + start, source[c].begin() + start + kBlock, inputs[c]);
         if (scenario == 1)
             inputs[Delay::kModDelayTime][0] = 0.01f * std::sin(0.01f * static_cast<float>(block));
         Norvane::dsp::RunModule(delay, context);
