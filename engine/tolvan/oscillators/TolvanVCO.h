@@ -15,6 +15,10 @@
 // xorshift seed (clock plus instance counter; injectable for tests), so voices built together
 // start differently; "PhaseRetrig" turned off draws new ones.
 //
+// The sub-oscillator and the noise, when mixed in at an exact 0 for a block, are only moved on
+// (their DiscardNextBlock) as long as the mix formed without them has no zero sample; the output is
+// then the full sum's bit for bit (see Process).
+//
 // Audio thread: UpdateParameters, Process and the parameter writes allocate nothing and never throw.
 // Construction and Prepare allocate.
 #pragma once
