@@ -2,6 +2,7 @@
 
 #include "engine/dsp/CpuFeatures.h"
 #include "engine/dsp/FastMath.h"
+#include "engine/tolvan/filter/TolvanDriveMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -811,9 +812,19 @@ NORVANE_PAIR_INLINE PairGrid<typename Ops::V> MakePairGrid(const TolvanVCFCore::
             {a.mQuads.data(), b.mQuads.data()}};
 }
 
+/// The solver's output of each sample stored as it is (SolvePair).
 template <typename Ops>
+struct StoreOutput
+{
+    float* mA;
+    float* mB;
+    NORVANE_PAIR_INLINE void Sample(typename Ops::V output, std::size_t at) noexcept { Ops::Store(output, mA + at, mB + at); }
+    NORVANE_PAIR_INLINE void Finish() noexcept {}
+};
+
+template <typename Ops, typename Output>
 NORVANE_PAIR_INLINE void SolvePairLanes(TolvanVCFCore& a, const TolvanVCFCore::BlockLanes& lanesA, TolvanVCFCore& b,
-                                        const TolvanVCFCore::BlockLanes& lanesB, uint32_t n) noexcept
+                                        const TolvanVCFCore::BlockLanes& lanesB, uint32_t n, Output& sink) noexcept
 {
     using V = typename Ops::V;
     PairConstants<V> k;
@@ -908,8 +919,9 @@ NORVANE_PAIR_INLINE void SolvePairLanes(TolvanVCFCore& a, const TolvanVCFCore::B
         const V mix = Ops::Load(lanesA.mMix + at, lanesB.mMix + at);
         const V output = Ops::Select(k.mBandPass, kept.mBandNode,
                                      mix * kept.mHighNode + (Ops::Splat(1.0f) - mix) * kept.mLowNode);
-        Ops::Store(output, lanesA.mOutput + at, lanesB.mOutput + at);
+        sink.Sample(output, at);
     }
+    sink.Finish();
     if (n == 0)
         return;
 
@@ -935,14 +947,173 @@ NORVANE_PAIR_INLINE void SolvePairLanes(TolvanVCFCore& a, const TolvanVCFCore::B
 void SolvePairSse2(TolvanVCFCore& a, const TolvanVCFCore::BlockLanes& lanesA, TolvanVCFCore& b,
                    const TolvanVCFCore::BlockLanes& lanesB, uint32_t n) noexcept
 {
-    SolvePairLanes<PairOps>(a, lanesA, b, lanesB, n);
+    StoreOutput<PairOps> sink{lanesA.mOutput, lanesB.mOutput};
+    SolvePairLanes<PairOps>(a, lanesA, b, lanesB, n, sink);
 }
 
 __attribute__((target("avx2"))) void SolvePairAvx2(TolvanVCFCore& a, const TolvanVCFCore::BlockLanes& lanesA,
                                                    TolvanVCFCore& b, const TolvanVCFCore::BlockLanes& lanesB,
                                                    uint32_t n) noexcept
 {
-    SolvePairLanes<WideOps>(a, lanesA, b, lanesB, n);
+    StoreOutput<WideOps> sink{lanesA.mOutput, lanesB.mOutput};
+    SolvePairLanes<WideOps>(a, lanesA, b, lanesB, n, sink);
+}
+
+// The output section on the eight lanes, one sample at a time, inside the solver loop: the
+// solver's chain of dependent operations leaves execution units idle, and this work (which never
+// feeds back into the solver) fills them. Each lane does what TolvanLowShelf::ProcessLanes and the
+// owner's drive (DriveChunkAvx2) do, in the same order: the shelves in floats, the drive in doubles
+// as two vectors of four lanes; the drive's choice between the mean of tanh over the step and the
+// tanh of the midpoint (tiny steps) is made per lane. States move in every lane and are put back
+// at the end only where they may move. The drive input of a lane whose state does not move is
+// held at 0 (its output is never used), so that lane computes nothing odd.
+struct FusedOutput
+{
+    using V = WideOps::V;
+    using D4 = drive::D4;
+    using L4 = drive::L4;
+
+    V mPreB0, mPreB1, mPreB2, mPreA1, mPreA2;
+    V mPostB0, mPostB1, mPostB2, mPostA1, mPostA2;
+    V mPre1, mPre2, mPost1, mPost2;
+    V mPreStart1, mPreStart2, mPostStart1, mPostStart2;
+    V mActive, mWritten;
+    L4 mActiveLow, mActiveHigh;
+    D4 mPreviousLow, mPreviousHigh;           ///< previous drive input
+    D4 mPreviousStartLow, mPreviousStartHigh;
+    D4 mLogCoshLow, mLogCoshHigh;             ///< ln cosh of the previous drive input
+    const TolvanVCFCore::OutputSection* mSectionA;
+    const TolvanVCFCore::OutputSection* mSectionB;
+    float* mOutputA;
+    float* mOutputB;
+
+    NORVANE_PAIR_INLINE static V Coefficients(float a, float b) noexcept { return WideOps::Both(a, b); }
+    NORVANE_PAIR_INLINE static V LaneBits(uint32_t a, uint32_t b) noexcept
+    {
+        const auto bit = [](uint32_t lanes, int lane) { return (lanes >> lane) & 1u ? -1 : 0; };
+        return reinterpret_cast<V>(I8{bit(a, 0), bit(a, 1), bit(a, 2), bit(a, 3), bit(b, 0), bit(b, 1), bit(b, 2), bit(b, 3)});
+    }
+    NORVANE_PAIR_INLINE static L4 LaneBits4(uint32_t lanes) noexcept
+    {
+        const auto bit = [lanes](int lane) { return (lanes >> lane) & 1u ? int64_t{-1} : int64_t{0}; };
+        return L4{bit(0), bit(1), bit(2), bit(3)};
+    }
+
+    NORVANE_PAIR_INLINE FusedOutput(const TolvanVCFCore::OutputSection& a, const TolvanVCFCore::OutputSection& b,
+                                    float* outputA, float* outputB) noexcept
+        : mSectionA(&a), mSectionB(&b), mOutputA(outputA), mOutputB(outputB)
+    {
+        const TolvanLowShelf& preA = *a.mPreShelf;
+        const TolvanLowShelf& preB = *b.mPreShelf;
+        const TolvanLowShelf& postA = *a.mPostShelf;
+        const TolvanLowShelf& postB = *b.mPostShelf;
+        mPreB0 = Coefficients(preA.mB0, preB.mB0);
+        mPreB1 = Coefficients(preA.mB1, preB.mB1);
+        mPreB2 = Coefficients(preA.mB2, preB.mB2);
+        mPreA1 = Coefficients(preA.mA1, preB.mA1);
+        mPreA2 = Coefficients(preA.mA2, preB.mA2);
+        mPostB0 = Coefficients(postA.mB0, postB.mB0);
+        mPostB1 = Coefficients(postA.mB1, postB.mB1);
+        mPostB2 = Coefficients(postA.mB2, postB.mB2);
+        mPostA1 = Coefficients(postA.mA1, postB.mA1);
+        mPostA2 = Coefficients(postA.mA2, postB.mA2);
+        mPreStart1 = mPre1 = WideOps::Load(preA.mState1, preB.mState1);
+        mPreStart2 = mPre2 = WideOps::Load(preA.mState2, preB.mState2);
+        mPostStart1 = mPost1 = WideOps::Load(postA.mState1, postB.mState1);
+        mPostStart2 = mPost2 = WideOps::Load(postA.mState2, postB.mState2);
+        mActive = LaneBits(a.mActiveLanes, b.mActiveLanes);
+        mWritten = LaneBits(a.mWrittenLanes, b.mWrittenLanes);
+        mActiveLow = LaneBits4(a.mActiveLanes);
+        mActiveHigh = LaneBits4(b.mActiveLanes);
+        mPreviousStartLow = mPreviousLow = drive::LoadD4(a.mDrivePrevious);
+        mPreviousStartHigh = mPreviousHigh = drive::LoadD4(b.mDrivePrevious);
+        mLogCoshLow = drive::LogCosh4(mPreviousLow);
+        mLogCoshHigh = drive::LogCosh4(mPreviousHigh);
+    }
+
+    /// The drive of four lanes: the make-up times the mean of tanh from the previous input to
+    /// `input` (ln cosh of it in logCosh); the previous input and its ln cosh move on.
+    NORVANE_PAIR_INLINE static D4 Drive(D4 input, D4 logCosh, D4& previous, D4& previousLogCosh, D4 makeUp) noexcept
+    {
+        using namespace drive;
+        const D4 d = input - previous;
+        const L4 large = AbsD4(d) > SplatD4(1e-5);
+        const D4 step = SelectD4(large, d, SplatD4(1.0));
+        const D4 mean = (logCosh - previousLogCosh) / step;
+        D4 y = mean;
+        if (!(large[0] & large[1] & large[2] & large[3]))
+            y = SelectD4(large, mean, Tanh4((input + previous) * SplatD4(0.5)));
+        previous = input;
+        previousLogCosh = logCosh;
+        return makeUp * y;
+    }
+
+    V mPending;
+    std::size_t mPendingAt = 0;
+    bool mHasPending = false;
+
+    /// The output section lags one sample behind the solver.
+    NORVANE_PAIR_INLINE void Sample(V x, std::size_t at) noexcept
+    {
+        if (mHasPending)
+            Run(mPending, mPendingAt);
+        mPending = x;
+        mPendingAt = at;
+        mHasPending = true;
+    }
+
+    NORVANE_PAIR_INLINE void Run(V x, std::size_t at) noexcept
+    {
+        using namespace drive;
+        const V y = mPreB0 * x + mPre1;
+        mPre1 = (mPreB1 * x - mPreA1 * y) + mPre2;
+        mPre2 = mPreB2 * x - mPreA2 * y;
+        const V driven = WideOps::Load(mSectionA->mDrive + at, mSectionB->mDrive + at) * y;
+        const V makeUp = WideOps::Load(mSectionA->mMakeUp + at, mSectionB->mMakeUp + at);
+        const D4 inputLow =
+            SelectD4(mActiveLow, __builtin_convertvector(__builtin_shufflevector(driven, driven, 0, 1, 2, 3), D4), SplatD4(0.0));
+        const D4 inputHigh =
+            SelectD4(mActiveHigh, __builtin_convertvector(__builtin_shufflevector(driven, driven, 4, 5, 6, 7), D4), SplatD4(0.0));
+        const D4 outLow = Drive(inputLow, LogCosh4(inputLow), mPreviousLow, mLogCoshLow,
+                                __builtin_convertvector(__builtin_shufflevector(makeUp, makeUp, 0, 1, 2, 3), D4));
+        const D4 outHigh = Drive(inputHigh, LogCosh4(inputHigh), mPreviousHigh, mLogCoshHigh,
+                                 __builtin_convertvector(__builtin_shufflevector(makeUp, makeUp, 4, 5, 6, 7), D4));
+        const F4 low = __builtin_convertvector(outLow, F4);
+        const F4 high = __builtin_convertvector(outHigh, F4);
+        const V z = __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+        const V w = mPostB0 * z + mPost1;
+        mPost1 = (mPostB1 * z - mPostA1 * w) + mPost2;
+        mPost2 = mPostB2 * z - mPostA2 * w;
+        WideOps::Store(w, mOutputA + at, mOutputB + at);
+    }
+
+    NORVANE_PAIR_INLINE void Finish() noexcept
+    {
+        if (mHasPending)
+            Run(mPending, mPendingAt);
+        TolvanLowShelf& preA = *mSectionA->mPreShelf;
+        TolvanLowShelf& preB = *mSectionB->mPreShelf;
+        TolvanLowShelf& postA = *mSectionA->mPostShelf;
+        TolvanLowShelf& postB = *mSectionB->mPostShelf;
+        WideOps::Store(WideOps::Select(mActive, mPre1, mPreStart1), preA.mState1, preB.mState1);
+        WideOps::Store(WideOps::Select(mActive, mPre2, mPreStart2), preA.mState2, preB.mState2);
+        WideOps::Store(WideOps::Select(mWritten, mPost1, mPostStart1), postA.mState1, postB.mState1);
+        WideOps::Store(WideOps::Select(mWritten, mPost2, mPostStart2), postA.mState2, postB.mState2);
+        const D4 previousLow = drive::SelectD4(mActiveLow, mPreviousLow, mPreviousStartLow);
+        const D4 previousHigh = drive::SelectD4(mActiveHigh, mPreviousHigh, mPreviousStartHigh);
+        std::memcpy(mSectionA->mDrivePrevious, &previousLow, sizeof previousLow);
+        std::memcpy(mSectionB->mDrivePrevious, &previousHigh, sizeof previousHigh);
+    }
+};
+
+__attribute__((target("avx2"))) void SolvePairWithOutputAvx2(TolvanVCFCore& a, const TolvanVCFCore::BlockLanes& lanesA,
+                                                             const TolvanVCFCore::OutputSection& sectionA, TolvanVCFCore& b,
+                                                             const TolvanVCFCore::BlockLanes& lanesB,
+                                                             const TolvanVCFCore::OutputSection& sectionB,
+                                                             uint32_t n) noexcept
+{
+    FusedOutput sink(sectionA, sectionB, lanesA.mOutput, lanesB.mOutput);
+    SolvePairLanes<WideOps>(a, lanesA, b, lanesB, n, sink);
 }
 
 } // namespace
@@ -954,6 +1125,19 @@ void TolvanVCFCore::SolvePair(TolvanVCFCore& a, const BlockLanes& lanesA, Tolvan
         SolvePairAvx2(a, lanesA, b, lanesB, n);
     else
         SolvePairSse2(a, lanesA, b, lanesB, n);
+}
+
+bool TolvanVCFCore::SolvePairWithOutput(TolvanVCFCore& a, const BlockLanes& lanesA, const OutputSection& sectionA,
+                                        TolvanVCFCore& b, const BlockLanes& lanesB, const OutputSection& sectionB,
+                                        uint32_t n) noexcept
+{
+    if (!Norvane::dsp::UseAvx2())
+    {
+        SolvePairSse2(a, lanesA, b, lanesB, n);
+        return false;
+    }
+    SolvePairWithOutputAvx2(a, lanesA, sectionA, b, lanesB, sectionB, n);
+    return true;
 }
 
 float MakeUpGain(float drive) noexcept

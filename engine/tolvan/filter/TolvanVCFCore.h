@@ -31,6 +31,8 @@
 
 namespace Norvane::Processor {
 
+struct TolvanLowShelf;
+
 class TolvanVCFCore
 {
 public:
@@ -77,6 +79,21 @@ public:
         float* mOutput = nullptr;       ///< mix hp + (1 - mix) lp, or bp when mBandPass; may be mInput
         bool mBandPass = false;
     };
+    /// The output section of a core's owner for SolvePairWithOutput: per lane a low shelf, the
+    /// drive with its make-up gain and a second low shelf, on the solver's output. Interleaved
+    /// like BlockLanes.
+    struct OutputSection
+    {
+        TolvanLowShelf* mPreShelf = nullptr;
+        TolvanLowShelf* mPostShelf = nullptr;
+        double* mDrivePrevious = nullptr;  ///< the drive's previous input, four lanes
+        const float* mDrive = nullptr;     ///< linear drive gain
+        const float* mMakeUp = nullptr;    ///< make-up gain after the drive
+        /// Lanes (bit l for lane l) whose pre-shelf and drive state moves.
+        uint32_t mActiveLanes = 0;
+        /// Lanes whose post-shelf state moves (those with an output).
+        uint32_t mWrittenLanes = 0;
+    };
     /// True when SolvePair can take this core: both buffer tables lie on a uniform grid.
     bool CanSolvePaired() const noexcept { return !mUniformJ0.mQuads.empty() && !mUniformJ1.mQuads.empty(); }
     /// n samples of two cores solved together as eight lanes (AVX2 when UseAvx2(), else two SSE2
@@ -86,6 +103,14 @@ public:
     /// must satisfy CanSolvePaired.
     static void SolvePair(TolvanVCFCore& a, const BlockLanes& lanesA, TolvanVCFCore& b, const BlockLanes& lanesB,
                           uint32_t n) noexcept;
+    /// SolvePair with each core's output section run in the same loop, sample by sample on the
+    /// eight lanes: mOutput receives post-shelf(make-up x drive(pre-shelf(solver output))), the
+    /// shelf states and previous drive inputs move as the owner's block-wise output section moves
+    /// them (in active, respectively written, lanes only), with the same floats. AVX2 only: without
+    /// it this is SolvePair, nothing of the sections is touched, and the result is false.
+    static bool SolvePairWithOutput(TolvanVCFCore& a, const BlockLanes& lanesA, const OutputSection& sectionA,
+                                    TolvanVCFCore& b, const BlockLanes& lanesB, const OutputSection& sectionB,
+                                    uint32_t n) noexcept;
     __m128 ResidualV(__m128 x, __m128 v) noexcept;
     __m128 ResonanceFeedbackV(__m128 bandNode) noexcept;
 

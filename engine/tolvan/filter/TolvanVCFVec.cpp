@@ -5,6 +5,7 @@
 #include "engine/dsp/oscillators/XorshiftRandom.h"
 #include "engine/dsp/CpuFeatures.h"
 #include "engine/dsp/FastMath.h"
+#include "engine/tolvan/filter/TolvanDriveMath.h"
 
 #include <algorithm>
 #include <bit>
@@ -67,17 +68,7 @@ inline float DbToDrive(float db) noexcept
 // series to r^5 (relative error below 1e-16 besides the table's rounding); 2^k from the exponent
 // bits; x is held above -700.
 using Vec2 = __m128d;
-
-struct Exp2Fractions
-{
-    alignas(16) double mValues[64];
-    Exp2Fractions() noexcept
-    {
-        for (int j = 0; j < 64; ++j)
-            mValues[j] = std::exp2(static_cast<double>(j) / 64.0);
-    }
-};
-const Exp2Fractions kExp2Fractions;
+using drive::kExp2Fractions;
 
 inline Vec2 ExpNonPositive(Vec2 x) noexcept
 {
@@ -169,86 +160,8 @@ void DriveChunkSse2(const double* inputs, double* logCosh, uint32_t count, const
     }
 }
 
-// The same drive four samples at a time: GCC vectors of four doubles, built into the AVX2 entry
-// only, with the operations of ExpNonPositive, Log1pUnit, LogCosh and TanhD in the same order.
-// They pass 32-byte vectors only between functions that are always inlined (no calling convention
-// applies), and GCC reports that at the end of the file, so the warning stays off from here on.
-#pragma GCC diagnostic ignored "-Wpsabi"
-
-using D4 = double __attribute__((vector_size(32)));
-using L4 = int64_t __attribute__((vector_size(32)));
-
-#define NORVANE_DRIVE_INLINE [[gnu::always_inline]] inline
-
-NORVANE_DRIVE_INLINE D4 SplatD4(double x) noexcept
-{
-    return D4{x, x, x, x};
-}
-
-/// Bitwise choice: whenTrue where mask is all ones, whenFalse where it is 0.
-NORVANE_DRIVE_INLINE D4 SelectD4(L4 mask, D4 whenTrue, D4 whenFalse) noexcept
-{
-    return reinterpret_cast<D4>((mask & reinterpret_cast<L4>(whenTrue)) | (~mask & reinterpret_cast<L4>(whenFalse)));
-}
-
-NORVANE_DRIVE_INLINE D4 AbsD4(D4 x) noexcept
-{
-    return reinterpret_cast<D4>(reinterpret_cast<L4>(x) & INT64_MAX);
-}
-
-NORVANE_DRIVE_INLINE D4 ExpNonPositive4(D4 x) noexcept
-{
-    const D4 roundShift = SplatD4(6755399441055744.0);
-    const D4 clipped = x > SplatD4(-700.0) ? x : SplatD4(-700.0); // max as the SSE instruction takes it
-    const D4 shifted = clipped * SplatD4(92.332482616893656) + roundShift;
-    const D4 n = shifted - roundShift;
-    const D4 r = (clipped - n * SplatD4(0.010830424693267559633)) - n * SplatD4(2.98158582698529328128e-12);
-    D4 e = SplatD4(1.0 / 120.0);
-    e = e * r + SplatD4(1.0 / 24.0);
-    e = e * r + SplatD4(1.0 / 6.0);
-    e = e * r + SplatD4(0.5);
-    e = e * r + SplatD4(1.0);
-    e = e * r + SplatD4(1.0);
-    const L4 whole = reinterpret_cast<L4>(shifted) - reinterpret_cast<L4>(roundShift);
-    const L4 fraction = whole & 63;
-    const D4 table = {kExp2Fractions.mValues[fraction[0]], kExp2Fractions.mValues[fraction[1]],
-                      kExp2Fractions.mValues[fraction[2]], kExp2Fractions.mValues[fraction[3]]};
-    const L4 scale = ((whole - fraction) << 46) + (int64_t{1023} << 52);
-    return (e * table) * reinterpret_cast<D4>(scale);
-}
-
-NORVANE_DRIVE_INLINE D4 Log1pUnit4(D4 t) noexcept
-{
-    const D4 y = SplatD4(1.0) + t;
-    const L4 halve = y > SplatD4(1.4142135623730951);
-    const D4 m = SelectD4(halve, y * SplatD4(0.5), y);
-    const D4 s = (m - SplatD4(1.0)) / (m + SplatD4(1.0));
-    const D4 s2 = s * s;
-    D4 sum = SplatD4(1.0 / 19.0);
-    for (int k = 17; k >= 1; k -= 2)
-        sum = sum * s2 + SplatD4(1.0 / k);
-    return SelectD4(halve, SplatD4(0.69314718055994531), SplatD4(0.0)) + (SplatD4(2.0) * s) * sum;
-}
-
-NORVANE_DRIVE_INLINE D4 LogCosh4(D4 a) noexcept
-{
-    const D4 magnitude = AbsD4(a);
-    return (magnitude - SplatD4(0.69314718055994531)) + Log1pUnit4(ExpNonPositive4(SplatD4(-2.0) * magnitude));
-}
-
-NORVANE_DRIVE_INLINE D4 Tanh4(D4 m) noexcept
-{
-    const D4 t = ExpNonPositive4(SplatD4(-2.0) * AbsD4(m));
-    const D4 magnitude = (SplatD4(1.0) - t) / (SplatD4(1.0) + t);
-    return reinterpret_cast<D4>(reinterpret_cast<L4>(magnitude) | (reinterpret_cast<L4>(m) & INT64_MIN));
-}
-
-NORVANE_DRIVE_INLINE D4 LoadD4(const double* p) noexcept
-{
-    D4 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
+// The same drive four samples at a time, with the four-double forms of TolvanDriveMath.h.
+using namespace drive;
 
 /// DriveChunkSse2 four samples at a time; inputs[count + 1 .. count + 3] must be readable and
 /// logCosh must hold count + 4 values.
@@ -275,6 +188,56 @@ __attribute__((target("avx2"))) void DriveChunkAvx2(const double* inputs, double
         for (uint32_t k = 0; k < last; ++k)
             out[i + k] = static_cast<float>(makeUp[i + k] * y[k]);
     }
+}
+
+/// Arrays of mInterleaved: input/output, gain, mix, drive and make-up.
+constexpr std::size_t kInterleavedArrays = 5;
+
+/// Interleaves n samples of four lane buffers: sample i of lane l to out[4 i + l].
+void InterleaveFour(float* const* lanes, float* out, uint32_t n) noexcept
+{
+    uint32_t i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        __m128 r0 = _mm_loadu_ps(lanes[0] + i);
+        __m128 r1 = _mm_loadu_ps(lanes[1] + i);
+        __m128 r2 = _mm_loadu_ps(lanes[2] + i);
+        __m128 r3 = _mm_loadu_ps(lanes[3] + i);
+        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+        _mm_storeu_ps(out + 4 * i, r0);
+        _mm_storeu_ps(out + 4 * i + 4, r1);
+        _mm_storeu_ps(out + 4 * i + 8, r2);
+        _mm_storeu_ps(out + 4 * i + 12, r3);
+    }
+    for (; i < n; ++i)
+        for (uint32_t lane = 0; lane < 4; ++lane)
+            out[4 * i + lane] = lanes[lane][i];
+}
+
+/// The reverse: in[4 i + l] to sample i of lane l, for the lanes whose pointer is not null.
+void DeinterleaveFour(const float* in, float* const* lanes, uint32_t n) noexcept
+{
+    uint32_t i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        __m128 r0 = _mm_loadu_ps(in + 4 * i);
+        __m128 r1 = _mm_loadu_ps(in + 4 * i + 4);
+        __m128 r2 = _mm_loadu_ps(in + 4 * i + 8);
+        __m128 r3 = _mm_loadu_ps(in + 4 * i + 12);
+        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+        if (lanes[0] != nullptr)
+            _mm_storeu_ps(lanes[0] + i, r0);
+        if (lanes[1] != nullptr)
+            _mm_storeu_ps(lanes[1] + i, r1);
+        if (lanes[2] != nullptr)
+            _mm_storeu_ps(lanes[2] + i, r2);
+        if (lanes[3] != nullptr)
+            _mm_storeu_ps(lanes[3] + i, r3);
+    }
+    for (; i < n; ++i)
+        for (uint32_t lane = 0; lane < 4; ++lane)
+            if (lanes[lane] != nullptr)
+                lanes[lane][i] = in[4 * i + lane];
 }
 
 inline bool HasInput(const ProcessContext& context, uint32_t input) noexcept
@@ -378,7 +341,7 @@ void TolvanVCFVec<1>::Init(float sampleRate, int blockSize)
     Norvane::dsp::AllocateBlockBuffers(blockSize, mBufferArray, mLaneBuffer, mCutoffBuffer, mMixBuffer, mDriveBuffer,
                                        mMakeupBuffer);
     mDriveScratch.assign(2 * (static_cast<std::size_t>(blockSize > 0 ? (blockSize + 3) & ~3 : 4) + kDriveScratchPad), 0.0);
-    mInterleaved.assign(3 * static_cast<std::size_t>(kLaneCount) * static_cast<std::size_t>(std::max(blockSize, 1)), 0.0f);
+    mInterleaved.assign(kInterleavedArrays * static_cast<std::size_t>(kLaneCount) * static_cast<std::size_t>(std::max(blockSize, 1)), 0.0f);
     InitCore(sampleRate);
     mPreShelf.SetUp(sampleRate, 310.0f, -6.0f);
     mPostShelf.SetUp(sampleRate, 310.0f, 6.0f);
@@ -630,18 +593,8 @@ void TolvanVCFVec<1>::BeginBlock(const ProcessContext& context)
 {
     const uint32_t n = context.mNumSamples;
 
-    // Inputs with a noise floor of +-0.001 (one draw per sample and active lane).
-    for (uint32_t a = 0; a < mNumActiveLanes; ++a)
-    {
-        const uint32_t lane = mActiveLanes[a];
-        const float* input = context.mInputs[kAudioInput + lane];
-        float* buffer = mLaneBuffer[lane];
-        for (uint32_t i = 0; i < n; ++i)
-        {
-            const uint32_t s = Norvane::dsp::XorshiftNext(mRandomState);
-            buffer[i] = input[i] + 0.001f * (static_cast<float>(s) * 4.65661287e-10f - 1.0f);
-        }
-    }
+    // Inputs with a noise floor of +-0.001 (one draw per sample and active lane, lane after lane).
+    AddNoiseFloor(context, n);
     const bool anyActive = mNumActiveLanes > 0;
     const uint32_t firstActive = anyActive ? mActiveLanes[0] : 0;
     if (anyActive)
@@ -659,6 +612,67 @@ void TolvanVCFVec<1>::BeginBlock(const ProcessContext& context)
         }
 
     UpdateBlockCoefficients(mResonance);
+}
+
+void TolvanVCFVec<1>::AddNoiseFloor(const ProcessContext& context, uint32_t n) noexcept
+{
+    const uint32_t count = mNumActiveLanes;
+    if (count == 0 || n == 0)
+        return;
+    // The active lanes draw one after the other from one generator; lane a starts where lane a - 1
+    // ends, n steps on, so the lanes run side by side in one vector from starts jumped ahead
+    // (spare vector lanes run on an unused copy).
+    if (n != mNoiseJumpSteps)
+    {
+        mNoiseJump = Norvane::dsp::XorshiftJump::Steps(n);
+        mNoiseJumpSteps = n;
+    }
+    alignas(16) uint32_t start[kLaneCount];
+    start[0] = mRandomState;
+    for (uint32_t a = 1; a < kLaneCount; ++a)
+        start[a] = a < count ? mNoiseJump.Apply(start[a - 1]) : start[0];
+    __m128i state = _mm_load_si128(reinterpret_cast<const __m128i*>(start));
+
+    const float* input[kLaneCount];
+    float* buffer[kLaneCount];
+    for (uint32_t a = 0; a < count; ++a)
+    {
+        input[a] = context.mInputs[kAudioInput + mActiveLanes[a]];
+        buffer[a] = mLaneBuffer[mActiveLanes[a]];
+    }
+    // One draw of the four lanes: the state as a float (rounded once, as the unsigned conversion
+    // rounds: both 16-bit halves convert exactly and their sum rounds), then the noise value.
+    const auto draw = [&state]() noexcept {
+        state = _mm_xor_si128(state, _mm_slli_epi32(state, 13));
+        state = _mm_xor_si128(state, _mm_srli_epi32(state, 17));
+        state = _mm_xor_si128(state, _mm_slli_epi32(state, 5));
+        const __m128 high = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(state, 16)), _mm_set1_ps(65536.0f));
+        const __m128 low = _mm_cvtepi32_ps(_mm_and_si128(state, _mm_set1_epi32(0xFFFF)));
+        const __m128 unit = _mm_add_ps(high, low);
+        return _mm_mul_ps(_mm_set1_ps(0.001f), _mm_sub_ps(_mm_mul_ps(unit, _mm_set1_ps(4.65661287e-10f)), _mm_set1_ps(1.0f)));
+    };
+    uint32_t i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        __m128 r0 = draw();
+        __m128 r1 = draw();
+        __m128 r2 = draw();
+        __m128 r3 = draw();
+        _MM_TRANSPOSE4_PS(r0, r1, r2, r3); // now lane by lane, four samples each
+        const __m128 rows[kLaneCount] = {r0, r1, r2, r3};
+        for (uint32_t a = 0; a < count; ++a)
+            _mm_storeu_ps(buffer[a] + i, _mm_add_ps(_mm_loadu_ps(input[a] + i), rows[a]));
+    }
+    for (; i < n; ++i)
+    {
+        alignas(16) float noise[kLaneCount];
+        _mm_store_ps(noise, draw());
+        for (uint32_t a = 0; a < count; ++a)
+            buffer[a][i] = input[a][i] + noise[a];
+    }
+    alignas(16) uint32_t end[kLaneCount];
+    _mm_store_si128(reinterpret_cast<__m128i*>(end), state);
+    mRandomState = end[count - 1];
 }
 
 void TolvanVCFVec<1>::SolveBlock(uint32_t n) noexcept
@@ -716,19 +730,20 @@ void TolvanVCFVec<1>::EndBlock(const ProcessContext& context)
     }
 }
 
-TolvanVCFCore::BlockLanes TolvanVCFVec<1>::InterleaveLanes(uint32_t n) noexcept
+TolvanVCFCore::BlockLanes TolvanVCFVec<1>::InterleaveLanes(uint32_t n, bool withDrive) noexcept
 {
-    const std::size_t stride = mInterleaved.size() / 3;
+    const std::size_t stride = mInterleaved.size() / kInterleavedArrays;
     float* input = mInterleaved.data();
     float* gain = input + stride;
     float* mix = gain + stride;
-    for (uint32_t i = 0; i < n; ++i)
-        for (uint32_t lane = 0; lane < kLaneCount; ++lane)
-        {
-            input[kLaneCount * i + lane] = mLaneBuffer[lane][i];
-            gain[kLaneCount * i + lane] = mCutoffBuffer[lane][i];
-            mix[kLaneCount * i + lane] = mMixBuffer[lane][i];
-        }
+    InterleaveFour(mLaneBuffer, input, n);
+    InterleaveFour(mCutoffBuffer, gain, n);
+    InterleaveFour(mMixBuffer, mix, n);
+    if (withDrive)
+    {
+        InterleaveFour(mDriveBuffer, mix + stride, n);
+        InterleaveFour(mMakeupBuffer, mix + 2 * stride, n);
+    }
     BlockLanes lanes;
     lanes.mInput = input;
     lanes.mGain = gain;
@@ -740,10 +755,68 @@ TolvanVCFCore::BlockLanes TolvanVCFVec<1>::InterleaveLanes(uint32_t n) noexcept
 
 void TolvanVCFVec<1>::DeinterleaveLanes(uint32_t n) noexcept
 {
-    const float* output = mInterleaved.data();
-    for (uint32_t i = 0; i < n; ++i)
-        for (uint32_t lane = 0; lane < kLaneCount; ++lane)
-            mLaneBuffer[lane][i] = output[kLaneCount * i + lane];
+    DeinterleaveFour(mInterleaved.data(), mLaneBuffer, n);
+}
+
+TolvanVCFCore::OutputSection TolvanVCFVec<1>::OutputLanes(const ProcessContext& context) noexcept
+{
+    const std::size_t stride = mInterleaved.size() / kInterleavedArrays;
+    OutputSection section;
+    section.mPreShelf = &mPreShelf;
+    section.mPostShelf = &mPostShelf;
+    section.mDrivePrevious = mDrivePrev;
+    section.mDrive = mInterleaved.data() + 3 * stride;
+    section.mMakeUp = mInterleaved.data() + 4 * stride;
+    for (uint32_t a = 0; a < mNumActiveLanes; ++a)
+    {
+        const uint32_t lane = mActiveLanes[a];
+        section.mActiveLanes |= 1u << lane;
+        if (OutputOf(context, lane) != nullptr)
+            section.mWrittenLanes |= 1u << lane;
+    }
+    return section;
+}
+
+void TolvanVCFVec<1>::WriteOutputs(const ProcessContext& context, uint32_t n) noexcept
+{
+    float* written[kLaneCount] = {};
+    for (uint32_t a = 0; a < mNumActiveLanes; ++a)
+        written[mActiveLanes[a]] = OutputOf(context, mActiveLanes[a]);
+    DeinterleaveFour(mInterleaved.data(), written, n);
+    if (mNumActiveLanes > 0)
+    {
+        const float* firstOutput = OutputOf(context, mActiveLanes[0]);
+        for (uint32_t b = 0; b < mNumInactiveLanes; ++b)
+        {
+            float* output = OutputOf(context, mInactiveLanes[b]);
+            if (output != nullptr && firstOutput != nullptr)
+                std::memcpy(output, firstOutput, n * sizeof(float));
+        }
+    }
+}
+
+bool TolvanVCFVec<1>::SolveBlockPairWithOutput(TolvanVCFVec<1>& a, const ProcessContext& contextA, TolvanVCFVec<1>& b,
+                                               const ProcessContext& contextB, uint32_t n) noexcept
+{
+    if (!Norvane::dsp::UseAvx2() || !a.CanSolvePaired() || !b.CanSolvePaired() || n > a.mBlockSize ||
+        n > b.mBlockSize)
+        return false;
+    const BlockLanes lanesA = a.InterleaveLanes(n, true);
+    const BlockLanes lanesB = b.InterleaveLanes(n, true);
+    const OutputSection sectionA = a.OutputLanes(contextA);
+    const OutputSection sectionB = b.OutputLanes(contextB);
+    if (!SolvePairWithOutput(a, lanesA, sectionA, b, lanesB, sectionB, n))
+    {
+        // Only when AVX2 was switched off in between: the solver ran alone.
+        a.DeinterleaveLanes(n);
+        b.DeinterleaveLanes(n);
+        a.EndBlock(contextA);
+        b.EndBlock(contextB);
+        return true;
+    }
+    a.WriteOutputs(contextA, n);
+    b.WriteOutputs(contextB, n);
+    return true;
 }
 
 void TolvanVCFVec<1>::SolveBlockPair(TolvanVCFVec<1>& a, TolvanVCFVec<1>& b, uint32_t n) noexcept
@@ -754,8 +827,8 @@ void TolvanVCFVec<1>::SolveBlockPair(TolvanVCFVec<1>& a, TolvanVCFVec<1>& b, uin
         b.SolveBlock(n);
         return;
     }
-    const BlockLanes lanesA = a.InterleaveLanes(n);
-    const BlockLanes lanesB = b.InterleaveLanes(n);
+    const BlockLanes lanesA = a.InterleaveLanes(n, false);
+    const BlockLanes lanesB = b.InterleaveLanes(n, false);
     SolvePair(a, lanesA, b, lanesB, n);
     a.DeinterleaveLanes(n);
     b.DeinterleaveLanes(n);
@@ -773,9 +846,12 @@ bool TolvanVCFVec<1>::RunPair(TolvanVCFVec<1>& a, ProcessContext& contextA, Tolv
     {
         a.BeginBlock(contextA);
         b.BeginBlock(contextB);
-        SolveBlockPair(a, b, contextA.mNumSamples);
-        a.EndBlock(contextA);
-        b.EndBlock(contextB);
+        if (!SolveBlockPairWithOutput(a, contextA, b, contextB, contextA.mNumSamples))
+        {
+            SolveBlockPair(a, b, contextA.mNumSamples);
+            a.EndBlock(contextA);
+            b.EndBlock(contextB);
+        }
     }
     else
     {

@@ -29,6 +29,7 @@
 #include "engine/dsp/SmootherInterpLPF.h"
 #include "engine/dsp/SmootherLPF.h"
 #include "engine/dsp/UnitModule.h"
+#include "engine/dsp/oscillators/XorshiftRandom.h"
 #include "engine/tolvan/filter/InterpND.h"
 #include "engine/tolvan/filter/LaneConstruction.h"
 #include "engine/tolvan/filter/TolvanVCFCore.h"
@@ -113,8 +114,10 @@ public:
     /// What dsp::RunModule does for each of two filters, with the solver loops of both run
     /// together (SolveBlockPair): UpdateParameters of both, then, when both accept their contexts
     /// and the block lengths agree, BeginBlock of both, SolveBlockPair, EndBlock of both;
-    /// otherwise Process of each filter that accepted. The first-block and changed flags of each
-    /// filter that ran are cleared. True when both ran. Audio thread.
+    /// otherwise Process of each filter that accepted. With AVX2 the output sections of both run
+    /// inside the paired solver loop (TolvanVCFCore::SolvePairWithOutput) instead of in EndBlock,
+    /// with the same results; the lane buffers then keep the block's input. The first-block and
+    /// changed flags of each filter that ran are cleared. True when both ran. Audio thread.
     static bool RunPair(TolvanVCFVec<1>& a, Norvane::dsp::ProcessContext& contextA, TolvanVCFVec<1>& b,
                         Norvane::dsp::ProcessContext& contextB);
 
@@ -181,16 +184,31 @@ private:
     void FillStartValueTable();
     void LoadTables();
     void RenderLaneControls(const Norvane::dsp::ProcessContext& context, uint32_t lane);
+    /// The active lanes' inputs plus the noise floor into the lane buffers.
+    void AddNoiseFloor(const Norvane::dsp::ProcessContext& context, uint32_t n) noexcept;
     /// The drive section of one lane; wide: the AVX2 version (the same values).
     void RenderOutputSection(uint32_t lane, uint32_t n, bool wide) noexcept;
     /// The lanes' input, gain and mix of the block interleaved for TolvanVCFCore::SolvePair, and
     /// back: the interleaved output into the lane buffers.
-    BlockLanes InterleaveLanes(uint32_t n) noexcept;
+    /// withDrive: the drive and make-up gains too, for the output section (OutputLanes).
+    BlockLanes InterleaveLanes(uint32_t n, bool withDrive) noexcept;
     void DeinterleaveLanes(uint32_t n) noexcept;
+    /// The output section's lanes and states for TolvanVCFCore::SolvePairWithOutput (after
+    /// InterleaveLanes with the drive).
+    OutputSection OutputLanes(const Norvane::dsp::ProcessContext& context) noexcept;
+    /// The outputs from the interleaved output of SolvePairWithOutput, as EndBlock writes them.
+    void WriteOutputs(const Norvane::dsp::ProcessContext& context, uint32_t n) noexcept;
+    /// Both filters' solvers with their output sections in one loop; false (and nothing done)
+    /// when that path is not available.
+    static bool SolveBlockPairWithOutput(TolvanVCFVec<1>& a, const Norvane::dsp::ProcessContext& contextA,
+                                         TolvanVCFVec<1>& b, const Norvane::dsp::ProcessContext& contextB,
+                                         uint32_t n) noexcept;
     /// The start value for a cutoff k (Hz, dispersion applied) and resonance r.
     float StartValueFor(float cutoffHz, float resonance) const noexcept;
 
-    std::vector<float> mInterleaved;  ///< input/output, gain and mix, 4 x block each (Init)
+    Norvane::dsp::XorshiftJump mNoiseJump;  ///< mNoiseJumpSteps steps of the noise generator
+    uint32_t mNoiseJumpSteps = 0;
+    std::vector<float> mInterleaved;  ///< input/output, gain, mix, drive and make-up, 4 x block each (Init)
     Norvane::dsp::BlockBufferArray mBufferArray;
     uint32_t mBlockSize = 0;
     bool mTablesFromFiles = false;

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -53,7 +55,16 @@ struct Scenario
     std::vector<uint32_t> mInactiveB = {};
     /// Between blocks, ResetLane of this lane of filter B (and a new start value), every third block.
     int mResetLaneB = -1;
+    /// Changes made before block 7 (the drive and mix smoothers move from there).
+    std::function<void(Twin& a, Twin& b)> mMidway = {};
+    /// Input level of filter A's lanes, on top of mLevelA.
+    std::array<float, 4> mLaneLevelA = {1.0f, 1.0f, 1.0f, 1.0f};
 };
+
+void PrintTo(const Scenario& scenario, std::ostream* out)
+{
+    *out << scenario.mName;
+}
 
 class TolvanVCFVecPair : public ::testing::TestWithParam<std::tuple<Scenario, bool>>
 {
@@ -85,6 +96,17 @@ void ExpectSameCore(const TolvanVCFCore& reference, const TolvanVCFCore& paired,
     EXPECT_EQ(reference.mResidualEvaluations, paired.mResidualEvaluations) << where;
 }
 
+/// The output section's state: both shelves and the drive's previous input.
+void ExpectSameOutputSection(const Vcf& reference, const Vcf& paired, const std::string& where)
+{
+    EXPECT_TRUE(SameBits(reference.mPreShelf.mState1, paired.mPreShelf.mState1, 4)) << where << " pre-shelf";
+    EXPECT_TRUE(SameBits(reference.mPreShelf.mState2, paired.mPreShelf.mState2, 4)) << where << " pre-shelf";
+    EXPECT_TRUE(SameBits(reference.mPostShelf.mState1, paired.mPostShelf.mState1, 4)) << where << " post-shelf";
+    EXPECT_TRUE(SameBits(reference.mPostShelf.mState2, paired.mPostShelf.mState2, 4)) << where << " post-shelf";
+    EXPECT_EQ(std::memcmp(reference.mDrivePrev, paired.mDrivePrev, sizeof reference.mDrivePrev), 0)
+        << where << " previous drive input";
+}
+
 TEST_P(TolvanVCFVecPair, EqualsTheTwoFiltersRunOneAfterTheOther)
 {
     const Scenario& scenario = std::get<0>(GetParam());
@@ -103,6 +125,8 @@ TEST_P(TolvanVCFVecPair, EqualsTheTwoFiltersRunOneAfterTheOther)
     for (std::size_t block = 0; block < 3 * std::size(lengths); ++block)
     {
         const uint32_t n = lengths[block % std::size(lengths)];
+        if (block == 7 && scenario.mMidway)
+            scenario.mMidway(a, b);
         if (scenario.mResetLaneB >= 0 && block % 3 == 2)
             for (VcfHarness* h : {&b.mReference, &b.mPaired})
             {
@@ -115,7 +139,7 @@ TEST_P(TolvanVCFVecPair, EqualsTheTwoFiltersRunOneAfterTheOther)
             for (uint32_t lane = 0; lane < 4; ++lane)
                 for (uint32_t i = 0; i < n && twin->mReference.mRunner.In(lane) != nullptr; ++i)
                 {
-                    const float x = level * noise(random);
+                    const float x = (twin == &a ? scenario.mLaneLevelA[lane] : 1.0f) * level * noise(random);
                     twin->mReference.mRunner.In(lane)[i] = x;
                     twin->mPaired.mRunner.In(lane)[i] = x;
                 }
@@ -148,6 +172,7 @@ TEST_P(TolvanVCFVecPair, EqualsTheTwoFiltersRunOneAfterTheOther)
                 }
             }
             ExpectSameCore(*twin->mReference.mFilter, *twin->mPaired.mFilter, which);
+            ExpectSameOutputSection(*twin->mReference.mFilter, *twin->mPaired.mFilter, which);
             EXPECT_FALSE(twin->mPaired.mFilter->IsFirstBlock()) << which;
         }
         if (HasFailure())
@@ -185,7 +210,22 @@ const Scenario kScenarios[] = {
          b.SetPlain(Vcf::kDispConfCutoff0 + 1, -1.0f);
          b.SetPlain(Vcf::kDispDriveAmount, 1.0f);
          b.SetPlain(Vcf::kDispConfDrive0 + 2, 0.7f);
+     },
+     1.0f, 1.0f, {}, {}, -1,
+     // The drive and the mix glide to new values.
+     [](Twin& a, Twin& b) {
+         a.SetPlain(Vcf::kOverdrive, 4.0f);
+         b.SetPlain(Vcf::kOverdrive, -20.0f);
+         b.SetPlain(Vcf::kMix, 0.3f);
      }},
+    // Lanes on the noise floor at a low cutoff (the drive's steps are tiny there: tanh of the
+    // midpoint) beside a loud one in the same filter.
+    {"TinyAndLargeDriveSteps",
+     [](Twin& a, Twin&) {
+         a.SetPlain(Vcf::kCutoff, 8.0f);
+         a.SetPlain(Vcf::kOverdrive, 5.0f);
+     },
+     1.0f, 1.0f, {}, {}, -1, {}, {0.0f, 0.0f, 6.0f, 0.0f}},
     // A voice start in one filter between blocks: its remembered lookup misses, the other's holds.
     {"LaneResetInOneFilter", [](Twin&, Twin&) {}, 2.0f, 2.0f, {}, {}, 1},
     // Different buffer tables in the two halves of the lanes.

@@ -543,3 +543,43 @@ TEST(TolvanVCFVec, DriveSectionGivesTheSameBitsOnAvx2AndSse2)
     }
     Norvane::dsp::AllowAvx2(before);
 }
+
+TEST(TolvanVCFVec, NoiseFloorDrawsLaneAfterLaneFromOneGenerator)
+{
+    // The active lanes' draws, lane after lane and sample after sample, as one generator gives
+    // them one at a time; the generator's state afterwards too. Odd block lengths, gaps in the lanes.
+    const std::vector<std::vector<uint32_t>> inactiveSets = {{}, {1, 3}, {0, 1, 2}, {2}, {0, 1, 2, 3}};
+    for (const std::vector<uint32_t>& inactive : inactiveSets)
+    {
+        VcfHarness h(kFs, kBlock, inactive);
+        h.mFilter->mRandomState = 0x9E3779B9u;
+        std::mt19937 random(11);
+        std::uniform_real_distribution<float> signal(-2.0f, 2.0f);
+        for (const uint32_t n : {kBlock, 1u, 3u, 4u, 5u, 37u, kBlock, 2u})
+        {
+            Norvane::dsp::ProcessContext& context = h.mRunner.Context();
+            context.mNumSamples = n;
+            for (uint32_t lane = 0; lane < 4; ++lane)
+                if (h.mRunner.In(lane) != nullptr)
+                    for (uint32_t i = 0; i < n; ++i)
+                        h.mRunner.In(lane)[i] = signal(random);
+            uint32_t state = h.mFilter->mRandomState;
+            ASSERT_TRUE(h.mFilter->UpdateParameters(context));
+            h.mFilter->BeginBlock(context);
+            for (uint32_t lane = 0; lane < 4; ++lane)
+            {
+                if (h.mRunner.In(lane) == nullptr)
+                    continue;
+                for (uint32_t i = 0; i < n; ++i)
+                {
+                    const uint32_t s = Norvane::dsp::XorshiftNext(state);
+                    const float expected = h.mRunner.In(lane)[i] + 0.001f * (static_cast<float>(s) * 4.65661287e-10f - 1.0f);
+                    ASSERT_EQ(std::memcmp(&expected, &h.mFilter->mLaneBuffer[lane][i], sizeof expected), 0)
+                        << "lane " << lane << " sample " << i << " of " << n << ", " << inactive.size() << " inactive";
+                }
+            }
+            EXPECT_EQ(h.mFilter->mRandomState, state);
+            h.mFilter->EndBlock(context);
+        }
+    }
+}
