@@ -323,38 +323,56 @@ void StereoDelayCore::ProcessStereoPair(const float* left, const float* right, f
     BiquadPair lowPass(mLowPassState);
     const BiquadCoefficients highPassCoefficients = mHighPass;
     const BiquadCoefficients lowPassCoefficients = mLowPass;
-    const auto readLine = [this, delayBuffer, widthBuffer](uint32_t k, float& l, float& r) {
-        const float d = delayBuffer[k];
-        const int32_t di = static_cast<int32_t>(d);
-        if (mInterpolated)
-        {
-            l = mLeftLine.ReadPoly(di, d - static_cast<float>(di));
-            const float d2 = (1.0f + widthBuffer[k]) * d;
-            const int32_t d2i = static_cast<int32_t>(d2);
-            r = mRightLine.ReadPoly(d2i, d2 - static_cast<float>(d2i));
-        }
-        else
-        {
-            l = mLeftLine.SampleAt(di);
-            r = mRightLine.SampleAt(static_cast<int32_t>((1.0f + widthBuffer[k]) * d));
-        }
-    };
-    for (uint32_t k = 0; k < n; ++k)
-    {
+    const auto filterAndMix = [&](uint32_t k, float l, float r, float& writeLeft, float& writeRight) {
         const float a = left[k];
         const float rightIn = right[k];
-        float l;
-        float r;
-        readLine(k, l, r);
         const __m128 x = lowPass.Process(lowPassCoefficients, highPass.Process(highPassCoefficients, BiquadPair::Pair(l, r)));
         const __m128 input = BiquadPair::Pair(a, rightIn);
         const __m128 written = _mm_add_ps(_mm_mul_ps(x, _mm_set1_ps(feedback)), input);
-        mLeftLine.Write(_mm_cvtss_f32(written));
-        mRightLine.Write(_mm_cvtss_f32(_mm_shuffle_ps(written, written, _MM_SHUFFLE(1, 1, 1, 1))));
+        writeLeft = _mm_cvtss_f32(written);
+        writeRight = _mm_cvtss_f32(_mm_shuffle_ps(written, written, _MM_SHUFFLE(1, 1, 1, 1)));
         const __m128 out =
             _mm_add_ps(_mm_mul_ps(x, _mm_set1_ps(wetGain[k])), _mm_mul_ps(input, _mm_set1_ps(dryGain[k])));
         outLeft[k] = _mm_cvtss_f32(out);
         outRight[k] = _mm_cvtss_f32(_mm_shuffle_ps(out, out, _MM_SHUFFLE(1, 1, 1, 1)));
+    };
+    if (mInterpolated)
+    {
+        for (uint32_t k = 0; k < n; ++k)
+        {
+            const float d = delayBuffer[k];
+            const int32_t di = static_cast<int32_t>(d);
+            const float l = mLeftLine.ReadPoly(di, d - static_cast<float>(di));
+            const float d2 = (1.0f + widthBuffer[k]) * d;
+            const int32_t d2i = static_cast<int32_t>(d2);
+            const float r = mRightLine.ReadPoly(d2i, d2 - static_cast<float>(d2i));
+            float writeLeft;
+            float writeRight;
+            filterAndMix(k, l, r, writeLeft, writeRight);
+            mLeftLine.Write(writeLeft);
+            mRightLine.Write(writeRight);
+        }
+    }
+    else
+    {
+        // Whole-sample reads through the rings held in locals, by the lines' own rules. The
+        // delays lie between the shortest delay and the lines' lengths.
+        using Norvane::effects::LocalRing;
+        LocalRing leftRing = LocalRing::Of(mLeftLine);
+        LocalRing rightRing = LocalRing::Of(mRightLine);
+        for (uint32_t k = 0; k < n; ++k)
+        {
+            const float d = delayBuffer[k];
+            const float l = leftRing.At(static_cast<int32_t>(d));
+            const float r = rightRing.At(static_cast<int32_t>((1.0f + widthBuffer[k]) * d));
+            float writeLeft;
+            float writeRight;
+            filterAndMix(k, l, r, writeLeft, writeRight);
+            leftRing.Write(writeLeft);
+            rightRing.Write(writeRight);
+        }
+        leftRing.StoreTo(mLeftLine);
+        rightRing.StoreTo(mRightLine);
     }
     highPass.Store(mHighPassState);
     lowPass.Store(mLowPassState);

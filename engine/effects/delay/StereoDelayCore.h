@@ -29,6 +29,7 @@
 #include "engine/dsp/SmootherSRL.h"
 #include "engine/dsp/units/BiquadDF1.h"
 #include "engine/dsp/units/DelayLineBase.h"
+#include "engine/effects/common/LineAccess.h"
 
 #include <cstdint>
 
@@ -112,8 +113,8 @@ private:
     float mLongestDelay = 0.0f;
     float mShortestDelay = 2.0f;
 
-    DelayLineBase<float> mLeftLine;
-    DelayLineBase<float> mRightLine;
+    Norvane::effects::LineAccess<DelayLineBase<float>> mLeftLine;
+    Norvane::effects::LineAccess<DelayLineBase<float>> mRightLine;
 
     BiquadCoefficients mHighPass;
     BiquadCoefficients mLowPass;

@@ -333,7 +333,9 @@ template <bool LowPass, bool HighPass>
 void ChorusCore::RunVoice(uint32_t channel, uint32_t voice, uint32_t n) noexcept
 {
     const uint32_t l = kMaxVoices * channel + voice;
-    DelayLineBase<float>& line = mLines[l];
+    Norvane::effects::LineAccess<DelayLineBase<float>>& lineAccess = mLines[l];
+    Norvane::effects::LocalRing line = Norvane::effects::LocalRing::Of(lineAccess);
+    float allpassState = lineAccess.GetAllpassState();
     const float* const lfo = channel == 0 ? mLfoLeft[voice] : mLfoRight[voice];
     const float* const source = mSource[channel];
     float* const sum = mSum[channel];
@@ -353,7 +355,7 @@ void ChorusCore::RunVoice(uint32_t channel, uint32_t voice, uint32_t n) noexcept
         if (whole < 1.0f)
             y = s;
         else
-            y = line.ReadAllpass(static_cast<int32_t>(whole), d - whole);
+            y = line.ReadAllpass(static_cast<int32_t>(whole), d - whole, allpassState);
         if constexpr (LowPass)
         {
             const float out = lowPass.mB0 * y + lowState;
@@ -371,6 +373,8 @@ void ChorusCore::RunVoice(uint32_t channel, uint32_t voice, uint32_t n) noexcept
     }
     mLowPassState[l] = lowState;
     mHighPassState[l] = highState;
+    line.StoreTo(lineAccess);
+    lineAccess.SetAllpassState(allpassState);
 }
 
 } // namespace Norvane::dsp

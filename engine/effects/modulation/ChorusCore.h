@@ -31,6 +31,7 @@
 #include "engine/dsp/SmootherSRL.h"
 #include "engine/dsp/generators/LFO.h"
 #include "engine/dsp/units/DelayLineBase.h"
+#include "engine/effects/common/LineAccess.h"
 
 #include <array>
 #include <cstdint>
@@ -135,7 +136,7 @@ private:
     void RunVoice(uint32_t channel, uint32_t voice, uint32_t n) noexcept;
 
     std::array<LFO, kMaxVoices> mLfos;
-    std::array<DelayLineBase<float>, 2 * kMaxVoices> mLines;  ///< left voices 0..2, right voices 0..2
+    std::array<Norvane::effects::LineAccess<DelayLineBase<float>>, 2 * kMaxVoices> mLines;  ///< left voices 0..2, right voices 0..2
     float mLowPassState[2 * kMaxVoices] = {};
     float mHighPassState[2 * kMaxVoices] = {};
 

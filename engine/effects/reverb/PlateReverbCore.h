@@ -27,6 +27,7 @@
 #include "engine/dsp/SmootherInterpLPF.h"
 #include "engine/dsp/SmootherLPF.h"
 #include "engine/dsp/units/DelayLineBase.h"
+#include "engine/effects/common/LineAccess.h"
 
 #include <array>
 #include <cstdint>
@@ -113,20 +114,6 @@ public:
     int32_t GetTankLineLength(uint32_t j) const noexcept { return mTankDelays[j].GetLength(); }
 
 private:
-    /// A line of the plate with the raw access the whole-block tank render needs.
-    template <typename Line>
-    class PlateLine : public Line
-    {
-    public:
-        /// Every position of the ring has been written since the last Resize or Clear, so a read
-        /// needs no check for the unwritten range.
-        bool IsFilled() const noexcept { return this->mUnwrittenBegin >= this->mUnwrittenEnd; }
-        float* Data() noexcept { return this->mData; }
-        int32_t GetWritePosition() const noexcept { return this->mWrite; }
-        /// Sets the write position the block render advanced to (the ring stays filled).
-        void SetWritePosition(int32_t position) noexcept { this->mWrite = position; }
-    };
-
     void ApplySize() noexcept;
     void RenderPredelay(const float* source, uint32_t n) noexcept;
     void RenderTankSteady(float* outLeft, float* outRight, uint32_t k, float u, float decay, float damping,
@@ -150,8 +137,8 @@ private:
     uint32_t mFillLength = 4;
 
     float mSize = 1.0f;
-    std::array<PlateLine<AllpassDelayLine<float>>, kNumAllpasses> mAllpasses;
-    std::array<PlateLine<DelayLineBase<float>>, kNumTankDelays> mTankDelays;
+    std::array<Norvane::effects::LineAccess<AllpassDelayLine<float>>, kNumAllpasses> mAllpasses;
+    std::array<Norvane::effects::LineAccess<DelayLineBase<float>>, kNumTankDelays> mTankDelays;
     DelayLineBase<float> mPredelayLine;
     std::array<Length, kNumAllpasses> mAllpassLength{};
     std::array<Length, kNumTankDelays> mTankLength{};
