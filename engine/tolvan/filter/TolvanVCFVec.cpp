@@ -619,30 +619,36 @@ void TolvanVCFVec<1>::AddNoiseFloor(const ProcessContext& context, uint32_t n) n
     const uint32_t count = mNumActiveLanes;
     if (count == 0 || n == 0)
         return;
-    // The active lanes draw one after the other from one generator; lane a starts where lane a - 1
-    // ends, n steps on, so the lanes run side by side in one vector from starts jumped ahead
-    // (spare vector lanes run on an unused copy).
+    // The active lanes draw one after the other from one generator: lane a's draws start where
+    // lane a - 1's end, n steps on. With the generator's n-step map the lanes run side by side in
+    // one vector (spare vector lanes run on an unused copy), and with its map of the first `half`
+    // steps a second vector runs each lane's later samples beside the first, so the chain of
+    // dependent steps is half as long. The draws go to a scratch area of the interleaved buffer
+    // (unused until the solver), sample i of lane a at [4 i + a], and are then added to the inputs.
     if (n != mNoiseJumpSteps)
     {
         mNoiseJump = Norvane::dsp::XorshiftJump::Steps(n);
+        mNoiseHalf = n >= 16 ? ((n / 2 + 3) & ~3u) : n;
+        mNoiseHalfJump = Norvane::dsp::XorshiftJump::Steps(mNoiseHalf);
         mNoiseJumpSteps = n;
     }
+    const std::size_t stride = mInterleaved.size() / kInterleavedArrays;
+    if (stride < 4 * static_cast<std::size_t>(n))
+        return; // longer than the block Init prepared for
+    const uint32_t half = mNoiseHalf;
     alignas(16) uint32_t start[kLaneCount];
+    alignas(16) uint32_t later[kLaneCount];
     start[0] = mRandomState;
     for (uint32_t a = 1; a < kLaneCount; ++a)
         start[a] = a < count ? mNoiseJump.Apply(start[a - 1]) : start[0];
-    __m128i state = _mm_load_si128(reinterpret_cast<const __m128i*>(start));
+    for (uint32_t a = 0; a < kLaneCount; ++a)
+        later[a] = half < n ? mNoiseHalfJump.Apply(start[a]) : start[a];
+    __m128i first = _mm_load_si128(reinterpret_cast<const __m128i*>(start));
+    __m128i second = _mm_load_si128(reinterpret_cast<const __m128i*>(later));
 
-    const float* input[kLaneCount];
-    float* buffer[kLaneCount];
-    for (uint32_t a = 0; a < count; ++a)
-    {
-        input[a] = context.mInputs[kAudioInput + mActiveLanes[a]];
-        buffer[a] = mLaneBuffer[mActiveLanes[a]];
-    }
-    // One draw of the four lanes: the state as a float (rounded once, as the unsigned conversion
+    // One draw of four lanes: the state as a float (rounded once, as the unsigned conversion
     // rounds: both 16-bit halves convert exactly and their sum rounds), then the noise value.
-    const auto draw = [&state]() noexcept {
+    const auto draw = [](__m128i& state) noexcept {
         state = _mm_xor_si128(state, _mm_slli_epi32(state, 13));
         state = _mm_xor_si128(state, _mm_srli_epi32(state, 17));
         state = _mm_xor_si128(state, _mm_slli_epi32(state, 5));
@@ -651,27 +657,41 @@ void TolvanVCFVec<1>::AddNoiseFloor(const ProcessContext& context, uint32_t n) n
         const __m128 unit = _mm_add_ps(high, low);
         return _mm_mul_ps(_mm_set1_ps(0.001f), _mm_sub_ps(_mm_mul_ps(unit, _mm_set1_ps(4.65661287e-10f)), _mm_set1_ps(1.0f)));
     };
+    float* noise = mInterleaved.data();
+    const uint32_t rest = n - half;
+    uint32_t j = 0;
+    for (; j < rest; ++j)
+    {
+        _mm_storeu_ps(noise + 4 * j, draw(first));
+        _mm_storeu_ps(noise + 4 * (half + j), draw(second));
+    }
+    for (; j < half; ++j)
+        _mm_storeu_ps(noise + 4 * j, draw(first));
+
+    const float* input[kLaneCount];
+    float* buffer[kLaneCount];
+    for (uint32_t a = 0; a < count; ++a)
+    {
+        input[a] = context.mInputs[kAudioInput + mActiveLanes[a]];
+        buffer[a] = mLaneBuffer[mActiveLanes[a]];
+    }
     uint32_t i = 0;
     for (; i + 4 <= n; i += 4)
     {
-        __m128 r0 = draw();
-        __m128 r1 = draw();
-        __m128 r2 = draw();
-        __m128 r3 = draw();
+        __m128 r0 = _mm_loadu_ps(noise + 4 * i);
+        __m128 r1 = _mm_loadu_ps(noise + 4 * i + 4);
+        __m128 r2 = _mm_loadu_ps(noise + 4 * i + 8);
+        __m128 r3 = _mm_loadu_ps(noise + 4 * i + 12);
         _MM_TRANSPOSE4_PS(r0, r1, r2, r3); // now lane by lane, four samples each
         const __m128 rows[kLaneCount] = {r0, r1, r2, r3};
         for (uint32_t a = 0; a < count; ++a)
             _mm_storeu_ps(buffer[a] + i, _mm_add_ps(_mm_loadu_ps(input[a] + i), rows[a]));
     }
     for (; i < n; ++i)
-    {
-        alignas(16) float noise[kLaneCount];
-        _mm_store_ps(noise, draw());
         for (uint32_t a = 0; a < count; ++a)
-            buffer[a][i] = input[a][i] + noise[a];
-    }
+            buffer[a][i] = input[a][i] + noise[4 * i + a];
     alignas(16) uint32_t end[kLaneCount];
-    _mm_store_si128(reinterpret_cast<__m128i*>(end), state);
+    _mm_store_si128(reinterpret_cast<__m128i*>(end), rest > 0 ? second : first);
     mRandomState = end[count - 1];
 }
 

@@ -206,8 +206,10 @@ private:
     /// The start value for a cutoff k (Hz, dispersion applied) and resonance r.
     float StartValueFor(float cutoffHz, float resonance) const noexcept;
 
-    Norvane::dsp::XorshiftJump mNoiseJump;  ///< mNoiseJumpSteps steps of the noise generator
+    Norvane::dsp::XorshiftJump mNoiseJump;      ///< mNoiseJumpSteps steps of the noise generator
+    Norvane::dsp::XorshiftJump mNoiseHalfJump;  ///< mNoiseHalf steps
     uint32_t mNoiseJumpSteps = 0;
+    uint32_t mNoiseHalf = 0;  ///< samples of a lane drawn by the first of two generator vectors
     std::vector<float> mInterleaved;  ///< input/output, gain, mix, drive and make-up, 4 x block each (Init)
     Norvane::dsp::BlockBufferArray mBufferArray;
     uint32_t mBlockSize = 0;
