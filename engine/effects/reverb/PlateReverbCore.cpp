@@ -368,15 +368,27 @@ void PlateReverbCore::RenderTankSteady(float* outLeft, float* outRight, uint32_t
 
 namespace {
 
-/// A filled ring read and written through locals. Delays lie in [0, length], so one conditional
-/// add wraps an index as the line's own wrap does.
+/// A filled ring read and written through locals. The plate's delays lie in [0, length], where
+/// one conditional add wraps an index; others wrap as often as it takes, as the line's own reads do.
 struct Ring
 {
     float* mData;
     int32_t mLength;
     int32_t mWrite;
 
-    int32_t Wrap(int32_t index) const noexcept { return index < 0 ? index + mLength : index; }
+    int32_t Wrap(int32_t index) const noexcept
+    {
+        if (index < 0)
+            index += mLength;
+        if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(mLength))
+        {
+            while (index < 0)
+                index += mLength;
+            while (index >= mLength)
+                index -= mLength;
+        }
+        return index;
+    }
     int32_t Index(int32_t delay) const noexcept { return Wrap(mWrite - delay); }
     float At(int32_t delay) const noexcept { return mData[Index(delay)]; }
     void Write(float value) noexcept

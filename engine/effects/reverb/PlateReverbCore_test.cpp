@@ -360,5 +360,45 @@ TEST(PlateReverbCoreBlockTank, BlockPassMatchesTheSampleBySampleTank)
     }
 }
 
+// Sizes and excursions past their ranges make the lines' reads wrap more than once; the block
+// pass wraps them as the lines do.
+TEST(PlateReverbCoreBlockTank, OutOfRangeLengthsWrapAsTheLinesDo)
+{
+    ScopedFlushToZero flushToZero;
+    Core block;
+    Core reference;
+    reference.SetBlockTankRender(false);
+    PlateReverbTargets targets;
+    targets.mDecay = 0.9f;
+    targets.mSize = 2.2f;
+    for (Core* core : {&block, &reference})
+    {
+        core->Init(48000.0f, static_cast<int>(kBlock));
+        core->SetModulationRate(2.0f, 0.1f);
+        core->SetSmoothTime(0.0f);
+        core->Clear(0.0f, 0.9f, 2.2f, 6.0f);
+        core->UpdateExcursion(6.0f, true);
+    }
+    std::array<float, kBlock> in{}, left{}, right{}, expectedLeft{}, expectedRight{};
+    uint32_t seed = 17;
+    for (uint32_t b = 0; b < 700; ++b)
+    {
+        for (float& x : in)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            x = static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
+        }
+        for (Core* core : {&block, &reference})
+            core->UpdateExcursion(6.0f, false);
+        block.Process(in.data(), left.data(), right.data(), kBlock, targets);
+        reference.Process(in.data(), expectedLeft.data(), expectedRight.data(), kBlock, targets);
+        for (uint32_t k = 0; k < kBlock; ++k)
+        {
+            ASSERT_EQ(left[k], expectedLeft[k]) << "block " << b << " sample " << k;
+            ASSERT_EQ(right[k], expectedRight[k]) << "block " << b << " sample " << k;
+        }
+    }
+}
+
 } // namespace
 } // namespace Norvane::dsp
