@@ -284,12 +284,17 @@ void PlateReverbCore::Process(const float* input, float* outLeft, float* outRigh
 
     RenderPredelay(source, n);
 
+    const bool linesFilled = mBlockTankRender && AreLinesFilled();
     for (uint32_t k = 0; k < n; ++k)
     {
         if (!mSizeSmoother.IsSettled())
         {
-            RenderTankGliding(outLeft, outRight, k, predelayed[k], decayBuffer[k], damping, modulation1[k],
-                              modulation2[k]);
+            if (linesFilled)
+                RenderTankGlidingFilled(outLeft, outRight, k, predelayed[k], decayBuffer[k], damping, modulation1[k],
+                                        modulation2[k]);
+            else
+                RenderTankGliding(outLeft, outRight, k, predelayed[k], decayBuffer[k], damping, modulation1[k],
+                                  modulation2[k]);
         }
         else if (mBlockTankRender && CanRenderTankBlock(n - k))
         {
@@ -581,11 +586,16 @@ void RunTankHalf(const Ring& feed, int32_t feedIndex, const TankHalf& half, cons
 
 } // namespace
 
-bool PlateReverbCore::CanRenderTankBlock(uint32_t count) const noexcept
+bool PlateReverbCore::AreLinesFilled() const noexcept
 {
     const auto filled = [](const auto& line) { return line.IsFilled(); };
-    if (!std::all_of(mAllpasses.begin(), mAllpasses.end(), filled) ||
-        !std::all_of(mTankDelays.begin(), mTankDelays.end(), filled))
+    return std::all_of(mAllpasses.begin(), mAllpasses.end(), filled) &&
+           std::all_of(mTankDelays.begin(), mTankDelays.end(), filled);
+}
+
+bool PlateReverbCore::CanRenderTankBlock(uint32_t count) const noexcept
+{
+    if (!AreLinesFilled())
         return false;
     const int32_t tapLineLength[kNumTapLines] = {
         mTankDelays[kFirstA].GetLength(), mTankDelays[kSecondDelayA].GetLength(), mTankDelays[kFirstB].GetLength(),
@@ -809,6 +819,87 @@ void PlateReverbCore::RenderTankGliding(float* outLeft, float* outRight, uint32_
     outRight[k] = read(line[kFirstB], tap[7]) + read(line[kFirstB], tap[8]) - read(ap[kSecondB], tap[9]) +
                   read(line[kSecondDelayB], tap[10]) - read(line[kFirstA], tap[11]) - read(ap[kSecondA], tap[12]) -
                   read(line[kSecondDelayA], tap[13]);
+}
+
+namespace {
+
+/// DelayLineBase::ReadLinear on a ring.
+inline float ReadLinear(const Ring& ring, const PlateReverbCore::Length& length) noexcept
+{
+    const int32_t newer = ring.Index(length.mWhole);
+    const int32_t older = newer == 0 ? ring.mLength - 1 : newer - 1;
+    const float a = ring.mData[newer];
+    const float b = ring.mData[older];
+    return a + length.mFraction * (b - a);
+}
+
+} // namespace
+
+void PlateReverbCore::RenderTankGlidingFilled(float* outLeft, float* outRight, uint32_t k, float u, float decay,
+                                              float damping, float m1, float m2) noexcept
+{
+    const float size = mSizeSmoother.Next();
+    if (size != mSize)
+    {
+        mSize = size;
+        ApplySize();
+    }
+
+    const auto ring = [](auto& line) { return Ring{line.Data(), line.GetLength(), line.GetWritePosition()}; };
+    const auto allpass = [this](Ring& line, uint32_t i, float x, float delay) {
+        return AllpassModulated(line, mAllpasses[i].mGain, mAllpasses[i].mOffset, x, delay);
+    };
+    const auto& apLength = mAllpassLength;
+    const auto& lineLength = mTankLength;
+    const auto& tap = mTapLength;
+    Ring in[4] = {ring(mAllpasses[kInput1]), ring(mAllpasses[kInput2]), ring(mAllpasses[kInput3]),
+                  ring(mAllpasses[kInput4])};
+    Ring modulatedA = ring(mAllpasses[kModulatedA]);
+    Ring secondA = ring(mAllpasses[kSecondA]);
+    Ring modulatedB = ring(mAllpasses[kModulatedB]);
+    Ring secondB = ring(mAllpasses[kSecondB]);
+    Ring firstA = ring(mTankDelays[kFirstA]);
+    Ring secondDelayA = ring(mTankDelays[kSecondDelayA]);
+    Ring firstB = ring(mTankDelays[kFirstB]);
+    Ring secondDelayB = ring(mTankDelays[kSecondDelayB]);
+
+    float w = u;
+    for (uint32_t i = kInput1; i <= kInput4; ++i)
+        w = allpass(in[i], i, w, apLength[i].mFraction);
+
+    const Length feedB{lineLength[kSecondDelayB].mWhole - 1, lineLength[kSecondDelayB].mFraction};
+    float t = ReadLinear(secondDelayB, feedB);
+    float a = allpass(modulatedA, kModulatedA, w + decay * t, m1 + apLength[kModulatedA].mFraction);
+    float y = ReadLinear(firstA, lineLength[kFirstA]);
+    firstA.Write(a);
+    mDampingA = (1.0f - damping) * y + damping * mDampingA;
+    secondDelayA.Write(allpass(secondA, kSecondA, mDampingA, apLength[kSecondA].mFraction));
+
+    const Length feedA{lineLength[kSecondDelayA].mWhole - 1, lineLength[kSecondDelayA].mFraction};
+    t = ReadLinear(secondDelayA, feedA);
+    a = allpass(modulatedB, kModulatedB, w + decay * t, m2 + apLength[kModulatedB].mFraction);
+    y = ReadLinear(firstB, lineLength[kFirstB]);
+    firstB.Write(a);
+    mDampingB = (1.0f - damping) * y + damping * mDampingB;
+    secondDelayB.Write(allpass(secondB, kSecondB, mDampingB, apLength[kSecondB].mFraction));
+
+    outLeft[k] = ReadLinear(firstA, tap[0]) + ReadLinear(firstA, tap[1]) - ReadLinear(secondA, tap[2]) +
+                 ReadLinear(secondDelayA, tap[3]) - ReadLinear(firstB, tap[4]) - ReadLinear(secondB, tap[5]) -
+                 ReadLinear(secondDelayB, tap[6]);
+    outRight[k] = ReadLinear(firstB, tap[7]) + ReadLinear(firstB, tap[8]) - ReadLinear(secondB, tap[9]) +
+                  ReadLinear(secondDelayB, tap[10]) - ReadLinear(firstA, tap[11]) - ReadLinear(secondA, tap[12]) -
+                  ReadLinear(secondDelayA, tap[13]);
+
+    for (uint32_t i = kInput1; i <= kInput4; ++i)
+        mAllpasses[i].SetWritePosition(in[i].mWrite);
+    mAllpasses[kModulatedA].SetWritePosition(modulatedA.mWrite);
+    mAllpasses[kSecondA].SetWritePosition(secondA.mWrite);
+    mAllpasses[kModulatedB].SetWritePosition(modulatedB.mWrite);
+    mAllpasses[kSecondB].SetWritePosition(secondB.mWrite);
+    mTankDelays[kFirstA].SetWritePosition(firstA.mWrite);
+    mTankDelays[kSecondDelayA].SetWritePosition(secondDelayA.mWrite);
+    mTankDelays[kFirstB].SetWritePosition(firstB.mWrite);
+    mTankDelays[kSecondDelayB].SetWritePosition(secondDelayB.mWrite);
 }
 
 } // namespace Norvane::dsp

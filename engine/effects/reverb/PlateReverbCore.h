@@ -128,6 +128,11 @@ private:
     /// reads a place that a later sample of a count-sample pass overwrites, so the taps can be
     /// read after the tank has run.
     bool CanRenderTankBlock(uint32_t count) const noexcept;
+    /// Every line has been written all round since the last Resize or Clear.
+    bool AreLinesFilled() const noexcept;
+    /// RenderTankGliding through the rings' raw storage; every line must be filled.
+    void RenderTankGlidingFilled(float* outLeft, float* outRight, uint32_t k, float u, float decay, float damping,
+                                 float m1, float m2) noexcept;
     void RenderTankGliding(float* outLeft, float* outRight, uint32_t k, float u, float decay, float damping,
                           float m1, float m2) noexcept;
 
