@@ -965,8 +965,9 @@ __attribute__((target("avx2"))) void SolvePairAvx2(TolvanVCFCore& a, const Tolva
 // owner's drive (DriveChunkAvx2) do, in the same order: the shelves in floats, the drive in doubles
 // as two vectors of four lanes; the drive's choice between the mean of tanh over the step and the
 // tanh of the midpoint (tiny steps) is made per lane. States move in every lane and are put back
-// at the end only where they may move. The drive input of a lane whose state does not move is
-// held at 0 (its output is never used), so that lane computes nothing odd.
+// at the end only where they may move. A lane without the drive (inactive) passes the pre-shelf's
+// output straight to the post-shelf, as the block-wise section leaves it in the lane buffer; its
+// drive input is held at 0, so it computes nothing odd on the way.
 struct FusedOutput
 {
     using V = WideOps::V;
@@ -1080,7 +1081,8 @@ struct FusedOutput
                                  __builtin_convertvector(__builtin_shufflevector(makeUp, makeUp, 4, 5, 6, 7), D4));
         const F4 low = __builtin_convertvector(outLow, F4);
         const F4 high = __builtin_convertvector(outHigh, F4);
-        const V z = __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+        // A lane without the drive passes the pre-shelf's output on.
+        const V z = WideOps::Select(mActive, __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7), y);
         const V w = mPostB0 * z + mPost1;
         mPost1 = (mPostB1 * z - mPostA1 * w) + mPost2;
         mPost2 = mPostB2 * z - mPostA2 * w;

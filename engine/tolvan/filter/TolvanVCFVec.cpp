@@ -799,10 +799,15 @@ TolvanVCFCore::OutputSection TolvanVCFVec<1>::OutputLanes(const ProcessContext& 
 
 void TolvanVCFVec<1>::WriteOutputs(const ProcessContext& context, uint32_t n) noexcept
 {
-    float* written[kLaneCount] = {};
+    // The lane buffers end as EndBlock leaves them (a block without active lanes solves them
+    // again), then the outputs as EndBlock writes them.
+    DeinterleaveFour(mInterleaved.data(), mLaneBuffer, n);
     for (uint32_t a = 0; a < mNumActiveLanes; ++a)
-        written[mActiveLanes[a]] = OutputOf(context, mActiveLanes[a]);
-    DeinterleaveFour(mInterleaved.data(), written, n);
+    {
+        float* output = OutputOf(context, mActiveLanes[a]);
+        if (output != nullptr)
+            std::memcpy(output, mLaneBuffer[mActiveLanes[a]], n * sizeof(float));
+    }
     if (mNumActiveLanes > 0)
     {
         const float* firstOutput = OutputOf(context, mActiveLanes[0]);

@@ -116,7 +116,7 @@ public:
     /// and the block lengths agree, BeginBlock of both, SolveBlockPair, EndBlock of both;
     /// otherwise Process of each filter that accepted. With AVX2 the output sections of both run
     /// inside the paired solver loop (TolvanVCFCore::SolvePairWithOutput) instead of in EndBlock,
-    /// with the same results; the lane buffers then keep the block's input. The first-block and
+    /// with the same results (outputs, states and lane buffers). The first-block and
     /// changed flags of each filter that ran are cleared. True when both ran. Audio thread.
     static bool RunPair(TolvanVCFVec<1>& a, Norvane::dsp::ProcessContext& contextA, TolvanVCFVec<1>& b,
                         Norvane::dsp::ProcessContext& contextB);
@@ -196,7 +196,8 @@ private:
     /// The output section's lanes and states for TolvanVCFCore::SolvePairWithOutput (after
     /// InterleaveLanes with the drive).
     OutputSection OutputLanes(const Norvane::dsp::ProcessContext& context) noexcept;
-    /// The outputs from the interleaved output of SolvePairWithOutput, as EndBlock writes them.
+    /// The lane buffers and outputs from the interleaved output of SolvePairWithOutput, as
+    /// EndBlock leaves and writes them.
     void WriteOutputs(const Norvane::dsp::ProcessContext& context, uint32_t n) noexcept;
     /// Both filters' solvers with their output sections in one loop; false (and nothing done)
     /// when that path is not available.

@@ -59,6 +59,8 @@ struct Scenario
     std::function<void(Twin& a, Twin& b)> mMidway = {};
     /// Input level of filter A's lanes, on top of mLevelA.
     std::array<float, 4> mLaneLevelA = {1.0f, 1.0f, 1.0f, 1.0f};
+    /// Lanes of filter B (bit l for lane l) whose audio input is taken away in a block.
+    std::function<uint32_t(std::size_t block)> mDisconnectedB = {};
 };
 
 void PrintTo(const Scenario& scenario, std::ostream* out)
@@ -105,6 +107,14 @@ void ExpectSameOutputSection(const Vcf& reference, const Vcf& paired, const std:
     EXPECT_TRUE(SameBits(reference.mPostShelf.mState2, paired.mPostShelf.mState2, 4)) << where << " post-shelf";
     EXPECT_EQ(std::memcmp(reference.mDrivePrev, paired.mDrivePrev, sizeof reference.mDrivePrev), 0)
         << where << " previous drive input";
+    EXPECT_EQ(reference.mRandomState, paired.mRandomState) << where << " noise generator";
+}
+
+/// The lane buffers, which a block without active lanes solves again.
+void ExpectSameLaneBuffers(const Vcf& reference, const Vcf& paired, uint32_t n, const std::string& where)
+{
+    for (uint32_t lane = 0; lane < 4; ++lane)
+        EXPECT_TRUE(SameBits(reference.mLaneBuffer[lane], paired.mLaneBuffer[lane], n)) << where << " lane buffer " << lane;
 }
 
 TEST_P(TolvanVCFVecPair, EqualsTheTwoFiltersRunOneAfterTheOther)
@@ -118,6 +128,14 @@ TEST_P(TolvanVCFVecPair, EqualsTheTwoFiltersRunOneAfterTheOther)
     b.SetPlain(Vcf::kResonance, 0.85f);
     scenario.mSetUp(a, b);
 
+    // The audio inputs of filter B's two runners, to take lanes away and give them back.
+    float* audioB[2][4];
+    for (uint32_t lane = 0; lane < 4; ++lane)
+    {
+        audioB[0][lane] = b.mReference.mRunner.In(lane);
+        audioB[1][lane] = b.mPaired.mRunner.In(lane);
+    }
+
     std::mt19937 random(77);
     std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
     // Odd lengths, a single sample and full blocks.
@@ -127,6 +145,14 @@ TEST_P(TolvanVCFVecPair, EqualsTheTwoFiltersRunOneAfterTheOther)
         const uint32_t n = lengths[block % std::size(lengths)];
         if (block == 7 && scenario.mMidway)
             scenario.mMidway(a, b);
+        if (scenario.mDisconnectedB)
+        {
+            const uint32_t away = scenario.mDisconnectedB(block);
+            for (int h = 0; h < 2; ++h)
+                for (uint32_t lane = 0; lane < 4; ++lane)
+                    (h == 0 ? b.mReference : b.mPaired).mRunner.Context().mInputs[Vcf::kAudioInput + lane] =
+                        (away >> lane) & 1u ? nullptr : audioB[h][lane];
+        }
         if (scenario.mResetLaneB >= 0 && block % 3 == 2)
             for (VcfHarness* h : {&b.mReference, &b.mPaired})
             {
@@ -173,6 +199,7 @@ TEST_P(TolvanVCFVecPair, EqualsTheTwoFiltersRunOneAfterTheOther)
             }
             ExpectSameCore(*twin->mReference.mFilter, *twin->mPaired.mFilter, which);
             ExpectSameOutputSection(*twin->mReference.mFilter, *twin->mPaired.mFilter, which);
+            ExpectSameLaneBuffers(*twin->mReference.mFilter, *twin->mPaired.mFilter, n, which);
             EXPECT_FALSE(twin->mPaired.mFilter->IsFirstBlock()) << which;
         }
         if (HasFailure())
@@ -217,6 +244,15 @@ const Scenario kScenarios[] = {
          a.SetPlain(Vcf::kOverdrive, 4.0f);
          b.SetPlain(Vcf::kOverdrive, -20.0f);
          b.SetPlain(Vcf::kMix, 0.3f);
+     }},
+    // Filter B loses lanes, then all of them (its solver runs on in the lane buffers), and gets
+    // them back, block lengths changing meanwhile.
+    {"ChangingActiveLanes",
+     [](Twin&, Twin& b) { b.SetPlain(Vcf::kMix, 0.5f); },
+     1.0f, 1.0f, {}, {}, -1, {}, {1.0f, 1.0f, 1.0f, 1.0f},
+     [](std::size_t block) -> uint32_t {
+         const uint32_t pattern[] = {0x0, 0x0, 0x5, 0xF, 0xF, 0x0, 0xE, 0xF, 0x1, 0x0, 0xF};
+         return pattern[block % std::size(pattern)];
      }},
     // Lanes on the noise floor at a low cutoff (the drive's steps are tiny there: tanh of the
     // midpoint) beside a loud one in the same filter.
