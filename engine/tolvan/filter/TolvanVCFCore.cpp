@@ -604,6 +604,7 @@ private:
 using F4 = float __attribute__((vector_size(16)));
 using F8 = float __attribute__((vector_size(32)));
 using I8 = int32_t __attribute__((vector_size(32)));
+using U8 = uint32_t __attribute__((vector_size(32)));
 
 /// Eight lanes as one GCC vector; the math functions are StepV's written for it. Built into the
 /// AVX2 entry only (elsewhere GCC would split every operation into scalar pieces).
@@ -818,6 +819,7 @@ struct StoreOutput
 {
     float* mA;
     float* mB;
+    NORVANE_PAIR_INLINE typename Ops::V Input(typename Ops::V x) noexcept { return x; }
     NORVANE_PAIR_INLINE void Sample(typename Ops::V output, std::size_t at) noexcept { Ops::Store(output, mA + at, mB + at); }
     NORVANE_PAIR_INLINE void Finish() noexcept {}
 };
@@ -875,7 +877,7 @@ NORVANE_PAIR_INLINE void SolvePairLanes(TolvanVCFCore& a, const TolvanVCFCore::B
     for (uint32_t i = 0; i < n; ++i)
     {
         const std::size_t at = 4 * static_cast<std::size_t>(i);
-        const V x = Ops::Load(lanesA.mInput + at, lanesB.mInput + at);
+        const V x = sink.Input(Ops::Load(lanesA.mInput + at, lanesB.mInput + at));
         g = Ops::Load(lanesA.mGain + at, lanesB.mGain + at);
         const V x1 = s2;
         const V x0 = s2Prev;
@@ -987,6 +989,8 @@ struct FusedOutput
     const TolvanVCFCore::OutputSection* mSectionB;
     float* mOutputA;
     float* mOutputB;
+    U8 mNoiseState;  ///< the noise generator of each lane
+    V mNoiseOn;      ///< lanes whose input gets the noise floor
 
     NORVANE_PAIR_INLINE static V Coefficients(float a, float b) noexcept { return WideOps::Both(a, b); }
     NORVANE_PAIR_INLINE static V LaneBits(uint32_t a, uint32_t b) noexcept
@@ -1030,6 +1034,26 @@ struct FusedOutput
         mPreviousStartHigh = mPreviousHigh = drive::LoadD4(b.mDrivePrevious);
         mLogCoshLow = drive::LogCosh4(mPreviousLow);
         mLogCoshHigh = drive::LogCosh4(mPreviousHigh);
+        mNoiseState = U8{a.mNoiseStart[0], a.mNoiseStart[1], a.mNoiseStart[2], a.mNoiseStart[3],
+                         b.mNoiseStart[0], b.mNoiseStart[1], b.mNoiseStart[2], b.mNoiseStart[3]};
+        mNoiseOn = LaneBits(a.mNoiseLanes, b.mNoiseLanes);
+    }
+
+    /// The input plus the noise floor, 0.001 (s / 2^31 - 1) for the generator's next state s, in the
+    /// lanes that take it. The state converts to float in two exact 16-bit halves whose sum rounds
+    /// once, as the conversion of the whole unsigned value does.
+    NORVANE_PAIR_INLINE V Input(V x) noexcept
+    {
+        U8 state = mNoiseState;
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        mNoiseState = state;
+        const V high = __builtin_convertvector(reinterpret_cast<I8>(state >> 16), V) * WideOps::Splat(65536.0f);
+        const V low = __builtin_convertvector(reinterpret_cast<I8>(state & 0xFFFFu), V);
+        const V unit = high + low;
+        const V noise = WideOps::Splat(0.001f) * (unit * WideOps::Splat(4.65661287e-10f) - WideOps::Splat(1.0f));
+        return WideOps::Select(mNoiseOn, x + noise, x);
     }
 
     /// The drive of four lanes: the make-up times the mean of tanh from the previous input to
@@ -1105,6 +1129,10 @@ struct FusedOutput
         const D4 previousHigh = drive::SelectD4(mActiveHigh, mPreviousHigh, mPreviousStartHigh);
         std::memcpy(mSectionA->mDrivePrevious, &previousLow, sizeof previousLow);
         std::memcpy(mSectionB->mDrivePrevious, &previousHigh, sizeof previousHigh);
+        if (mSectionA->mNoiseLanes != 0)
+            *mSectionA->mNoiseGenerator = mNoiseState[mSectionA->mNoiseLastLane];
+        if (mSectionB->mNoiseLanes != 0)
+            *mSectionB->mNoiseGenerator = mNoiseState[4 + mSectionB->mNoiseLastLane];
     }
 };
 
@@ -1134,10 +1162,7 @@ bool TolvanVCFCore::SolvePairWithOutput(TolvanVCFCore& a, const BlockLanes& lane
                                         uint32_t n) noexcept
 {
     if (!Norvane::dsp::UseAvx2())
-    {
-        SolvePairSse2(a, lanesA, b, lanesB, n);
         return false;
-    }
     SolvePairWithOutputAvx2(a, lanesA, sectionA, b, lanesB, sectionB, n);
     return true;
 }

@@ -93,6 +93,13 @@ public:
         uint32_t mActiveLanes = 0;
         /// Lanes whose post-shelf state moves (those with an output).
         uint32_t mWrittenLanes = 0;
+        /// The noise floor added to the input in the loop: lanes (bits) that take it, each lane's
+        /// generator state before the block, and the lane whose final state goes back into
+        /// *mNoiseGenerator.
+        uint32_t mNoiseLanes = 0;
+        uint32_t mNoiseStart[4] = {};
+        uint32_t mNoiseLastLane = 0;
+        uint32_t* mNoiseGenerator = nullptr;
     };
     /// True when SolvePair can take this core: both buffer tables lie on a uniform grid.
     bool CanSolvePaired() const noexcept { return !mUniformJ0.mQuads.empty() && !mUniformJ1.mQuads.empty(); }
@@ -104,10 +111,12 @@ public:
     static void SolvePair(TolvanVCFCore& a, const BlockLanes& lanesA, TolvanVCFCore& b, const BlockLanes& lanesB,
                           uint32_t n) noexcept;
     /// SolvePair with each core's output section run in the same loop, sample by sample on the
-    /// eight lanes: mOutput receives post-shelf(make-up x drive(pre-shelf(solver output))), the
+    /// eight lanes, and the noise floor added to the inputs in the lanes that take it (x + 0.001
+    /// (s / 2^31 - 1) for each step s of the lane's xorshift generator): mOutput receives
+    /// post-shelf(make-up x drive(pre-shelf(solver output))), the
     /// shelf states and previous drive inputs move as the owner's block-wise output section moves
     /// them (in active, respectively written, lanes only), with the same floats. AVX2 only: without
-    /// it this is SolvePair, nothing of the sections is touched, and the result is false.
+    /// it nothing runs (cores and sections untouched) and the result is false.
     static bool SolvePairWithOutput(TolvanVCFCore& a, const BlockLanes& lanesA, const OutputSection& sectionA,
                                     TolvanVCFCore& b, const BlockLanes& lanesB, const OutputSection& sectionB,
                                     uint32_t n) noexcept;

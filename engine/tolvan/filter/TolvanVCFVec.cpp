@@ -589,17 +589,13 @@ bool TolvanVCFVec<1>::Process(ProcessContext& context)
     return true;
 }
 
-void TolvanVCFVec<1>::BeginBlock(const ProcessContext& context)
+void TolvanVCFVec<1>::BeginBlock(const ProcessContext& context, bool inputsLater)
 {
     const uint32_t n = context.mNumSamples;
-
-    // Inputs with a noise floor of +-0.001 (one draw per sample and active lane, lane after lane).
-    AddNoiseFloor(context, n);
+    if (!inputsLater)
+        FillLaneInputs(context);
     const bool anyActive = mNumActiveLanes > 0;
     const uint32_t firstActive = anyActive ? mActiveLanes[0] : 0;
-    if (anyActive)
-        for (uint32_t b = 0; b < mNumInactiveLanes; ++b)
-            std::memcpy(mLaneBuffer[mInactiveLanes[b]], mLaneBuffer[firstActive], n * sizeof(float));
 
     for (uint32_t a = 0; a < mNumActiveLanes; ++a)
         RenderLaneControls(context, mActiveLanes[a]);
@@ -614,6 +610,27 @@ void TolvanVCFVec<1>::BeginBlock(const ProcessContext& context)
     UpdateBlockCoefficients(mResonance);
 }
 
+void TolvanVCFVec<1>::FillLaneInputs(const ProcessContext& context) noexcept
+{
+    // Inputs with a noise floor of +-0.001 (one draw per sample and active lane, lane after lane);
+    // inactive lanes take the first active lane's.
+    const uint32_t n = context.mNumSamples;
+    AddNoiseFloor(context, n);
+    if (mNumActiveLanes > 0)
+        for (uint32_t b = 0; b < mNumInactiveLanes; ++b)
+            std::memcpy(mLaneBuffer[mInactiveLanes[b]], mLaneBuffer[mActiveLanes[0]], n * sizeof(float));
+}
+
+void TolvanVCFVec<1>::UpdateNoiseJumps(uint32_t n) noexcept
+{
+    if (n == mNoiseJumpSteps)
+        return;
+    mNoiseJump = Norvane::dsp::XorshiftJump::Steps(n);
+    mNoiseHalf = n >= 16 ? ((n / 2 + 3) & ~3u) : n;
+    mNoiseHalfJump = Norvane::dsp::XorshiftJump::Steps(mNoiseHalf);
+    mNoiseJumpSteps = n;
+}
+
 void TolvanVCFVec<1>::AddNoiseFloor(const ProcessContext& context, uint32_t n) noexcept
 {
     const uint32_t count = mNumActiveLanes;
@@ -625,13 +642,7 @@ void TolvanVCFVec<1>::AddNoiseFloor(const ProcessContext& context, uint32_t n) n
     // steps a second vector runs each lane's later samples beside the first, so the chain of
     // dependent steps is half as long. The draws go to a scratch area of the interleaved buffer
     // (unused until the solver), sample i of lane a at [4 i + a], and are then added to the inputs.
-    if (n != mNoiseJumpSteps)
-    {
-        mNoiseJump = Norvane::dsp::XorshiftJump::Steps(n);
-        mNoiseHalf = n >= 16 ? ((n / 2 + 3) & ~3u) : n;
-        mNoiseHalfJump = Norvane::dsp::XorshiftJump::Steps(mNoiseHalf);
-        mNoiseJumpSteps = n;
-    }
+    UpdateNoiseJumps(n);
     const std::size_t stride = mInterleaved.size() / kInterleavedArrays;
     if (stride < 4 * static_cast<std::size_t>(n))
         return; // longer than the block Init prepared for
@@ -750,13 +761,26 @@ void TolvanVCFVec<1>::EndBlock(const ProcessContext& context)
     }
 }
 
-TolvanVCFCore::BlockLanes TolvanVCFVec<1>::InterleaveLanes(uint32_t n, bool withDrive) noexcept
+TolvanVCFCore::BlockLanes TolvanVCFVec<1>::InterleaveLanes(uint32_t n, bool withDrive, const ProcessContext* rawInputs) noexcept
 {
     const std::size_t stride = mInterleaved.size() / kInterleavedArrays;
     float* input = mInterleaved.data();
     float* gain = input + stride;
     float* mix = gain + stride;
-    InterleaveFour(mLaneBuffer, input, n);
+    if (rawInputs != nullptr && mNumActiveLanes > 0)
+    {
+        // The audio inputs without the noise floor, the first active lane's in inactive lanes.
+        float* raw[kLaneCount];
+        for (uint32_t lane = 0; lane < kLaneCount; ++lane)
+            raw[lane] = rawInputs->mInputs[kAudioInput + mActiveLanes[0]];
+        for (uint32_t a = 0; a < mNumActiveLanes; ++a)
+            raw[mActiveLanes[a]] = rawInputs->mInputs[kAudioInput + mActiveLanes[a]];
+        InterleaveFour(raw, input, n);
+    }
+    else
+    {
+        InterleaveFour(mLaneBuffer, input, n);
+    }
     InterleaveFour(mCutoffBuffer, gain, n);
     InterleaveFour(mMixBuffer, mix, n);
     if (withDrive)
@@ -794,6 +818,25 @@ TolvanVCFCore::OutputSection TolvanVCFVec<1>::OutputLanes(const ProcessContext& 
         if (OutputOf(context, lane) != nullptr)
             section.mWrittenLanes |= 1u << lane;
     }
+    // The noise floor (as AddNoiseFloor draws it): active lane a's draws start n steps after lane
+    // a - 1's; an inactive lane draws what the first active lane draws, so its input is a copy.
+    const uint32_t n = context.mNumSamples;
+    if (mNumActiveLanes > 0 && n > 0)
+    {
+        UpdateNoiseJumps(n);
+        uint32_t state = mRandomState;
+        for (uint32_t lane = 0; lane < kLaneCount; ++lane)
+            section.mNoiseStart[lane] = state;
+        for (uint32_t a = 0; a < mNumActiveLanes; ++a)
+        {
+            if (a > 0)
+                state = mNoiseJump.Apply(state);
+            section.mNoiseStart[mActiveLanes[a]] = state;
+        }
+        section.mNoiseLanes = 0xF;
+        section.mNoiseLastLane = mActiveLanes[mNumActiveLanes - 1];
+        section.mNoiseGenerator = &mRandomState;
+    }
     return section;
 }
 
@@ -820,28 +863,31 @@ void TolvanVCFVec<1>::WriteOutputs(const ProcessContext& context, uint32_t n) no
     }
 }
 
-bool TolvanVCFVec<1>::SolveBlockPairWithOutput(TolvanVCFVec<1>& a, const ProcessContext& contextA, TolvanVCFVec<1>& b,
+bool TolvanVCFVec<1>::CanSolvePairWithOutput(const TolvanVCFVec<1>& a, const TolvanVCFVec<1>& b, uint32_t n) noexcept
+{
+    return Norvane::dsp::UseAvx2() && a.CanSolvePaired() && b.CanSolvePaired() && n <= a.mBlockSize && n <= b.mBlockSize;
+}
+
+void TolvanVCFVec<1>::SolveBlockPairWithOutput(TolvanVCFVec<1>& a, const ProcessContext& contextA, TolvanVCFVec<1>& b,
                                                const ProcessContext& contextB, uint32_t n) noexcept
 {
-    if (!Norvane::dsp::UseAvx2() || !a.CanSolvePaired() || !b.CanSolvePaired() || n > a.mBlockSize ||
-        n > b.mBlockSize)
-        return false;
-    const BlockLanes lanesA = a.InterleaveLanes(n, true);
-    const BlockLanes lanesB = b.InterleaveLanes(n, true);
     const OutputSection sectionA = a.OutputLanes(contextA);
     const OutputSection sectionB = b.OutputLanes(contextB);
-    if (!SolvePairWithOutput(a, lanesA, sectionA, b, lanesB, sectionB, n))
+    const BlockLanes lanesA = a.InterleaveLanes(n, true, &contextA);
+    const BlockLanes lanesB = b.InterleaveLanes(n, true, &contextB);
+    if (SolvePairWithOutput(a, lanesA, sectionA, b, lanesB, sectionB, n))
     {
-        // Only when AVX2 was switched off in between: the solver ran alone.
-        a.DeinterleaveLanes(n);
-        b.DeinterleaveLanes(n);
-        a.EndBlock(contextA);
-        b.EndBlock(contextB);
-        return true;
+        a.WriteOutputs(contextA, n);
+        b.WriteOutputs(contextB, n);
+        return;
     }
-    a.WriteOutputs(contextA, n);
-    b.WriteOutputs(contextB, n);
-    return true;
+    // Only when AVX2 was switched off since CanSolvePairWithOutput: nothing ran, so the block the
+    // usual way.
+    a.FillLaneInputs(contextA);
+    b.FillLaneInputs(contextB);
+    SolveBlockPair(a, b, n);
+    a.EndBlock(contextA);
+    b.EndBlock(contextB);
 }
 
 void TolvanVCFVec<1>::SolveBlockPair(TolvanVCFVec<1>& a, TolvanVCFVec<1>& b, uint32_t n) noexcept
@@ -869,11 +915,17 @@ bool TolvanVCFVec<1>::RunPair(TolvanVCFVec<1>& a, ProcessContext& contextA, Tolv
     const bool readyB = accepts(b, contextB);
     if (readyA && readyB && contextA.mNumSamples == contextB.mNumSamples)
     {
-        a.BeginBlock(contextA);
-        b.BeginBlock(contextB);
-        if (!SolveBlockPairWithOutput(a, contextA, b, contextB, contextA.mNumSamples))
+        const uint32_t n = contextA.mNumSamples;
+        const bool together = CanSolvePairWithOutput(a, b, n);
+        a.BeginBlock(contextA, together);
+        b.BeginBlock(contextB, together);
+        if (together)
         {
-            SolveBlockPair(a, b, contextA.mNumSamples);
+            SolveBlockPairWithOutput(a, contextA, b, contextB, n);
+        }
+        else
+        {
+            SolveBlockPair(a, b, n);
             a.EndBlock(contextA);
             b.EndBlock(contextB);
         }

@@ -101,9 +101,12 @@ public:
     bool Process(Norvane::dsp::ProcessContext& context) override;
 
     // A block in three parts, so that two filters can share their solver loop (RunPair).
-    /// Inputs with the noise floor, the lanes' cutoff, mix and resonance controls, the block
-    /// coefficients.
-    void BeginBlock(const Norvane::dsp::ProcessContext& context);
+    /// Inputs with the noise floor (FillLaneInputs; left to the caller when inputsLater), the
+    /// lanes' cutoff, mix and resonance controls, the block coefficients.
+    void BeginBlock(const Norvane::dsp::ProcessContext& context, bool inputsLater = false);
+    /// The lane buffers: the active lanes' inputs plus the noise floor, copies of the first active
+    /// lane's in the inactive lanes (nothing without active lanes).
+    void FillLaneInputs(const Norvane::dsp::ProcessContext& context) noexcept;
     /// The circuit solver over the block: the lane buffers become the filter outputs.
     void SolveBlock(uint32_t n) noexcept;
     /// The output section (shelves and drive) and the outputs.
@@ -190,26 +193,33 @@ private:
     void RenderOutputSection(uint32_t lane, uint32_t n, bool wide) noexcept;
     /// The lanes' input, gain and mix of the block interleaved for TolvanVCFCore::SolvePair, and
     /// back: the interleaved output into the lane buffers.
-    /// withDrive: the drive and make-up gains too, for the output section (OutputLanes).
-    BlockLanes InterleaveLanes(uint32_t n, bool withDrive) noexcept;
+    /// withDrive: the drive and make-up gains too, for the output section (OutputLanes). With
+    /// rawInputs (and an active lane) the input is taken from its audio inputs, before the noise
+    /// floor (the first active lane's in inactive lanes), instead of the lane buffers.
+    BlockLanes InterleaveLanes(uint32_t n, bool withDrive, const Norvane::dsp::ProcessContext* rawInputs = nullptr) noexcept;
     void DeinterleaveLanes(uint32_t n) noexcept;
-    /// The output section's lanes and states for TolvanVCFCore::SolvePairWithOutput (after
-    /// InterleaveLanes with the drive).
+    /// The output section's lanes and states and the noise floor's generators for
+    /// TolvanVCFCore::SolvePairWithOutput.
     OutputSection OutputLanes(const Norvane::dsp::ProcessContext& context) noexcept;
     /// The lane buffers and outputs from the interleaved output of SolvePairWithOutput, as
     /// EndBlock leaves and writes them.
     void WriteOutputs(const Norvane::dsp::ProcessContext& context, uint32_t n) noexcept;
-    /// Both filters' solvers with their output sections in one loop; false (and nothing done)
-    /// when that path is not available.
-    static bool SolveBlockPairWithOutput(TolvanVCFVec<1>& a, const Norvane::dsp::ProcessContext& contextA,
+    /// True when SolveBlockPairWithOutput can run this block (AVX2, uniform tables, block length).
+    static bool CanSolvePairWithOutput(const TolvanVCFVec<1>& a, const TolvanVCFVec<1>& b, uint32_t n) noexcept;
+    /// After BeginBlock of both with inputsLater: the noise floor, both filters' solvers and their
+    /// output sections in one loop, then the outputs (what FillLaneInputs, SolveBlockPair and
+    /// EndBlock of both do).
+    static void SolveBlockPairWithOutput(TolvanVCFVec<1>& a, const Norvane::dsp::ProcessContext& contextA,
                                          TolvanVCFVec<1>& b, const Norvane::dsp::ProcessContext& contextB,
                                          uint32_t n) noexcept;
+    /// The noise generator's maps of n and of mNoiseHalf steps, when n changes.
+    void UpdateNoiseJumps(uint32_t n) noexcept;
     /// The start value for a cutoff k (Hz, dispersion applied) and resonance r.
     float StartValueFor(float cutoffHz, float resonance) const noexcept;
 
     Norvane::dsp::XorshiftJump mNoiseJump;      ///< mNoiseJumpSteps steps of the noise generator
     Norvane::dsp::XorshiftJump mNoiseHalfJump;  ///< mNoiseHalf steps
-    uint32_t mNoiseJumpSteps = 0;
+    uint32_t mNoiseJumpSteps = ~0u;
     uint32_t mNoiseHalf = 0;  ///< samples of a lane drawn by the first of two generator vectors
     std::vector<float> mInterleaved;  ///< input/output, gain, mix, drive and make-up, 4 x block each (Init)
     Norvane::dsp::BlockBufferArray mBufferArray;
