@@ -340,6 +340,7 @@ void TolvanVCFVec<1>::Init(float sampleRate, int blockSize)
     mBlockSize = static_cast<uint32_t>(blockSize);
     Norvane::dsp::AllocateBlockBuffers(blockSize, mBufferArray, mLaneBuffer, mCutoffBuffer, mMixBuffer, mDriveBuffer,
                                        mMakeupBuffer);
+    mDriveInterleavedSamples = 0;
     mDriveScratch.assign(2 * (static_cast<std::size_t>(blockSize > 0 ? (blockSize + 3) & ~3 : 4) + kDriveScratchPad), 0.0);
     mInterleaved.assign(kInterleavedArrays * static_cast<std::size_t>(kLaneCount) * static_cast<std::size_t>(std::max(blockSize, 1)), 0.0f);
     InitCore(sampleRate);
@@ -466,6 +467,7 @@ bool TolvanVCFVec<1>::UpdateParameters(ProcessContext& context)
         for (uint32_t i = 0; i < n; ++i)
             mMakeupBuffer[lane][i] = MakeUpGain(mDriveBuffer[lane][i]);
         mDriveChanged[lane] = false;
+        mDriveInterleavedSamples = 0;
     }
 
     for (bool& needsInit : mLaneNeedsInit)
@@ -785,8 +787,14 @@ TolvanVCFCore::BlockLanes TolvanVCFVec<1>::InterleaveLanes(uint32_t n, bool with
     InterleaveFour(mMixBuffer, mix, n);
     if (withDrive)
     {
-        InterleaveFour(mDriveBuffer, mix + stride, n);
-        InterleaveFour(mMakeupBuffer, mix + 2 * stride, n);
+        // The drive and make-up buffers change only with the drive (UpdateParameters), so their
+        // interleaved copies stay until then.
+        if (n > mDriveInterleavedSamples)
+        {
+            InterleaveFour(mDriveBuffer, mix + stride, n);
+            InterleaveFour(mMakeupBuffer, mix + 2 * stride, n);
+            mDriveInterleavedSamples = n;
+        }
     }
     BlockLanes lanes;
     lanes.mInput = input;

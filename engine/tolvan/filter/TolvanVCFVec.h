@@ -222,6 +222,8 @@ private:
     uint32_t mNoiseJumpSteps = ~0u;
     uint32_t mNoiseHalf = 0;  ///< samples of a lane drawn by the first of two generator vectors
     std::vector<float> mInterleaved;  ///< input/output, gain, mix, drive and make-up, 4 x block each (Init)
+    /// Samples of the drive and make-up buffers interleaved in mInterleaved since they last changed.
+    uint32_t mDriveInterleavedSamples = 0;
     Norvane::dsp::BlockBufferArray mBufferArray;
     uint32_t mBlockSize = 0;
     bool mTablesFromFiles = false;
