@@ -1,7 +1,9 @@
 // Cost of the whole instrument: a fixed phrase of eight-note chords (10 s at 48 kHz, notes placed on
 // 256-sample host blocks) rendered through the processor adapter with the init patch (no effects)
 // and with the demo patch (all four effect slots busy). The counter "x_realtime" is seconds of audio
-// per second of computation on one core.
+// per second of computation on one core. The "_baseline" cases forbid the AVX2 paths, as on a
+// processor without AVX2.
+#include "engine/dsp/CpuFeatures.h"
 #include "engine/module/DsplibProcessor.h"
 #include "engine/product/KestrelProcessor.h"
 #include "engine/tables/EngineTables.h"
@@ -98,8 +100,9 @@ void RenderPhrase(Adapter& processor, std::vector<float>& left, std::vector<floa
     }
 }
 
-void BM_RenderChordPhrase(benchmark::State& state, const char* patch)
+void BM_RenderChordPhrase(benchmark::State& state, const char* patch, bool wide = true)
 {
+    const bool wideBefore = Norvane::dsp::AllowAvx2(wide);
     setenv("KESTREL_PROGRAMDATA", "/tmp", 0);
     Norvane::engine::BuildEngineTables();
     auto processor = std::make_unique<Adapter>();
@@ -111,8 +114,15 @@ void BM_RenderChordPhrase(benchmark::State& state, const char* patch)
         RenderPhrase(*processor, left, right);
     state.counters["x_realtime"] =
         benchmark::Counter(kSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    Norvane::dsp::AllowAvx2(wideBefore);
 }
 BENCHMARK_CAPTURE(BM_RenderChordPhrase, init_patch, "init.patch")->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK_CAPTURE(BM_RenderChordPhrase, demo_patch, "demo.patch")->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(BM_RenderChordPhrase, init_patch_baseline, "init.patch", false)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+BENCHMARK_CAPTURE(BM_RenderChordPhrase, demo_patch_baseline, "demo.patch", false)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 } // namespace
