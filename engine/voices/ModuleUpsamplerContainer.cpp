@@ -184,6 +184,8 @@ void ModuleUpsamplerContainerBase::EnableInputConnection(uint32_t index, bool en
     if (enabled)
         connection.ResetState();
     connection.mEnabled = enabled;
+    if (index < mInputRoutes.size())
+        mInputRoutes[index].mEnabled = enabled;
 }
 
 void ModuleUpsamplerContainerBase::EnableOutputConnection(uint32_t index, bool enabled) noexcept
@@ -241,6 +243,34 @@ void ModuleUpsamplerContainerBase::PrepareConnections(uint32_t blockSize)
     }
     LinkEquivalentConnections();
     BuildLaneGroups();
+    BuildInputRoutes();
+}
+
+void ModuleUpsamplerContainerBase::BuildInputRoutes()
+{
+    mInputRoutes.assign(mInputConnections.size(), InputRoute{});
+    for (std::size_t k = 0; k < mInputConnections.size(); ++k)
+    {
+        InputConnection& connection = mInputConnections[k];
+        InputRoute& route = mInputRoutes[k];
+        route.mEnabled = connection.mEnabled;
+        route.mSource = connection.mContainerInput;
+        route.mCopyMarker = connection.mCopyMarker != 0;
+        route.mBuffer = connection.Samples();
+        if (connection.mMember >= mMembers.size())
+            continue;
+        std::vector<float*>& inputs = mMembers[connection.mMember].mChildInputs;
+        if (connection.mMemberInput >= inputs.size())
+            continue;
+        route.mDestination = &inputs[connection.mMemberInput];
+        if (connection.mFactor <= 1)
+            route.mMode = InputRoute::kPass;
+        else if (connection.mKind == Connection::kKindBlockValue && connection.mEquivalent == Connection::kNoEquivalent &&
+                 connection.mDelay == 0 && route.mBuffer != nullptr)
+            route.mMode = InputRoute::kBlockValue;
+        else
+            route.mMode = InputRoute::kGeneral;
+    }
 }
 
 void ModuleUpsamplerContainerBase::BuildLaneGroups()
@@ -318,50 +348,89 @@ ProcessContext ModuleUpsamplerContainerBase::MemberContext(const ProcessContext&
 void ModuleUpsamplerContainerBase::ProcessInputConnections(const ProcessContext& context, uint32_t blockSize,
                                                            bool changed) noexcept
 {
-    for (std::size_t k = 0; k < mInputConnections.size(); ++k)
+    if (mInputRoutes.size() != mInputConnections.size())
     {
-        InputConnection& connection = mInputConnections[k];
-        if (connection.mMember >= mMembers.size())
-            continue;
-        std::vector<float*>& inputs = mMembers[connection.mMember].mChildInputs;
-        if (connection.mMemberInput >= inputs.size())
-            continue;
-        float*& destination = inputs[connection.mMemberInput];
-
-        const uint32_t source = connection.mContainerInput;
-        float* in = (context.mInputs != nullptr && source < context.mNumInputs) ? context.mInputs[source] : nullptr;
-        if (in == nullptr || !connection.mEnabled)
-        {
-            destination = nullptr;
-            continue;
-        }
-        if (connection.mFactor <= 1)
-        {
-            destination = in;
-            continue;
-        }
-        const int32_t reuse = EarliestEnabledEquivalent(mInputConnections, k);
-        if (reuse != Connection::kNoEquivalent)
-        {
-            destination = mInputConnections[static_cast<std::size_t>(reuse)].Samples();
-            continue;
-        }
-        float* buffer = connection.Samples();
-        // One value per block (every input of the voices) without a call.
-        if (connection.mKind == Connection::kKindBlockValue)
-        {
-            if (blockSize > 0)
-                buffer[0] = in[0];
-        }
-        else
-        {
-            connection.ConvertUp(in, buffer, blockSize, connection.mFactor);
-        }
-        if (connection.mCopyMarker != 0)
-            buffer[-1] = in[-1] != 0.0f ? ModuleParam::kModulationMarker : 0.0f;
-        connection.ApplyDelay(buffer, connection.mFactor * blockSize, changed);
-        destination = buffer;
+        // Connections added since the last Prepare: the long way for all.
+        for (std::size_t k = 0; k < mInputConnections.size(); ++k)
+            ProcessInputConnection(context, k, blockSize, changed);
+        return;
     }
+    float* const* inputs = context.mInputs;
+    const uint32_t numInputs = inputs != nullptr ? context.mNumInputs : 0;
+    for (std::size_t k = 0; k < mInputRoutes.size(); ++k)
+    {
+        const InputRoute& route = mInputRoutes[k];
+        if (route.mMode == InputRoute::kSkip)
+            continue;
+        if (route.mMode == InputRoute::kGeneral)
+        {
+            ProcessInputConnection(context, k, blockSize, changed);
+            continue;
+        }
+        float* in = route.mSource < numInputs ? inputs[route.mSource] : nullptr;
+        if (in == nullptr || !route.mEnabled)
+        {
+            *route.mDestination = nullptr;
+            continue;
+        }
+        if (route.mMode == InputRoute::kPass)
+        {
+            *route.mDestination = in;
+            continue;
+        }
+        // One value per block (every input of the voices) and its connected marker.
+        float* buffer = route.mBuffer;
+        if (blockSize > 0)
+            buffer[0] = in[0];
+        if (route.mCopyMarker)
+            buffer[-1] = in[-1] != 0.0f ? ModuleParam::kModulationMarker : 0.0f;
+        *route.mDestination = buffer;
+    }
+}
+
+void ModuleUpsamplerContainerBase::ProcessInputConnection(const ProcessContext& context, std::size_t k,
+                                                          uint32_t blockSize, bool changed) noexcept
+{
+    InputConnection& connection = mInputConnections[k];
+    if (connection.mMember >= mMembers.size())
+        return;
+    std::vector<float*>& inputs = mMembers[connection.mMember].mChildInputs;
+    if (connection.mMemberInput >= inputs.size())
+        return;
+    float*& destination = inputs[connection.mMemberInput];
+
+    const uint32_t source = connection.mContainerInput;
+    float* in = (context.mInputs != nullptr && source < context.mNumInputs) ? context.mInputs[source] : nullptr;
+    if (in == nullptr || !connection.mEnabled)
+    {
+        destination = nullptr;
+        return;
+    }
+    if (connection.mFactor <= 1)
+    {
+        destination = in;
+        return;
+    }
+    const int32_t reuse = EarliestEnabledEquivalent(mInputConnections, k);
+    if (reuse != Connection::kNoEquivalent)
+    {
+        destination = mInputConnections[static_cast<std::size_t>(reuse)].Samples();
+        return;
+    }
+    float* buffer = connection.Samples();
+    if (connection.mKind == Connection::kKindBlockValue)
+    {
+        if (blockSize > 0)
+            buffer[0] = in[0];
+    }
+    else
+    {
+        connection.ConvertUp(in, buffer, blockSize, connection.mFactor);
+    }
+    if (connection.mCopyMarker != 0)
+        buffer[-1] = in[-1] != 0.0f ? ModuleParam::kModulationMarker : 0.0f;
+    connection.ApplyDelay(buffer, connection.mFactor * blockSize, changed);
+    destination = buffer;
 }
 
 void ModuleUpsamplerContainerBase::ProcessInternalConnections(uint32_t sourceMember, uint32_t blockSize,

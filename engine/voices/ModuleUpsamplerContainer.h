@@ -16,7 +16,8 @@
 // output connections) that share an eight-section IIR design and block length are converted
 // together, one connection per SIMD lane (Resampler::UpsampleLanes); each gets the same samples
 // as when converted alone. A member may get a process hook that replaces its standard run (the product renders
-// only the active voices that way).
+// only the active voices that way). What each input connection does per block (its kind, factor,
+// equivalent and delay) is read at Prepare; only the Enable operations change it afterwards.
 //
 // Usage: construct (children in place), set factors, add connections and hooks, then Prepare.
 // Threading and real time: construction, the Add/Set operations and Prepare allocate; Process,
@@ -103,6 +104,11 @@ protected:
     void ResetConnections() noexcept;
 
     void ProcessInputConnections(const ProcessContext& context, uint32_t blockSize, bool changed) noexcept;
+    /// One input connection the long way (every case the compact routes do not take).
+    void ProcessInputConnection(const ProcessContext& context, std::size_t index, uint32_t blockSize,
+                                bool changed) noexcept;
+    /// Builds mInputRoutes from the prepared input connections.
+    void BuildInputRoutes();
     void ProcessInternalConnections(uint32_t sourceMember, uint32_t blockSize, bool changed) noexcept;
     void ProcessOutputConnections(const ProcessContext& context, uint32_t blockSize, bool changed) noexcept;
     /// The member's context for one block: its pointer tables and factor x block samples.
@@ -131,6 +137,24 @@ protected:
     std::vector<std::vector<InternalConnection>> mInternalConnections;  ///< one list per source member
     std::vector<std::pair<uint32_t, uint32_t>> mInternalIndex;
     std::vector<OutputConnection> mOutputConnections;
+    /// What ProcessInputConnections does with one input connection, decided at Prepare: the
+    /// connection's fields it needs, packed small so that the walk over all of them stays in a few
+    /// cache lines and a skipped connection touches nothing of its own.
+    struct InputRoute
+    {
+        static constexpr uint8_t kSkip = 0;        ///< member or member input out of range
+        static constexpr uint8_t kPass = 1;        ///< factor 1: the member reads the container input
+        static constexpr uint8_t kBlockValue = 2;  ///< one value per block, no equivalent, no delay
+        static constexpr uint8_t kGeneral = 3;     ///< ProcessInputConnection
+        float** mDestination = nullptr;
+        float* mBuffer = nullptr;
+        uint32_t mSource = 0;
+        uint8_t mMode = kSkip;
+        bool mEnabled = false;  ///< mirrors the connection's mEnabled (EnableInputConnection)
+        bool mCopyMarker = false;
+    };
+
+    std::vector<InputRoute> mInputRoutes;  ///< one per input connection, in order
     std::vector<std::vector<LaneGroup>> mInternalLaneGroups;  ///< one list per source member
     std::vector<LaneGroup> mOutputLaneGroups;
     ResamplerDesignStore mDesigns;

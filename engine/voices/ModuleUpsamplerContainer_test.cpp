@@ -194,6 +194,37 @@ TEST_F(UpsamplerContainerTest, BlockValueInputCopiesTheFirstSampleAndTheMarker)
     EXPECT_EQ(converted[-1], 0.0f);
 }
 
+TEST_F(UpsamplerContainerTest, InputConnectionsSwitchedOffAndOnAfterPrepareDeliverAgain)
+{
+    TwoMembers container;
+    container.Prepare(44100.0f, 8);
+    HostChannels host(2, 2, 8);
+    host.mIn[0][4] = 0.25f;
+    const auto sourceInputs = [&container] { return container.Source().GetCopy(0).mLastInputs; };
+    const auto destinationInputs = [&container] { return container.Destination().GetCopy(0).mLastInputs; };
+    // Off: the pass-through (factor 1) and the block value (factor 2) both leave their input unconnected.
+    container.EnableInputConnection(0, false);
+    container.EnableInputConnection(1, false);
+    RunModule(container, host.mContext);
+    EXPECT_EQ(sourceInputs()[0], nullptr);
+    EXPECT_EQ(destinationInputs()[1], nullptr);
+    // On again: the host channel itself and a fresh copy of its first sample with its marker.
+    container.EnableInputConnection(0, true);
+    container.EnableInputConnection(1, true);
+    host.mIn[0][4] = -3.5f;
+    RunModule(container, host.mContext);
+    EXPECT_EQ(sourceInputs()[0], host.mInPtr[0]);
+    const float* converted = destinationInputs()[1];
+    ASSERT_NE(converted, nullptr);
+    EXPECT_EQ(converted[0], -3.5f);
+    EXPECT_EQ(converted[-1], ModuleParam::kModulationMarker);
+    // A missing host channel disconnects as well.
+    host.mContext.mNumInputs = 0;
+    RunModule(container, host.mContext);
+    EXPECT_EQ(sourceInputs()[0], nullptr);
+    EXPECT_EQ(destinationInputs()[1], nullptr);
+}
+
 TEST_F(UpsamplerContainerTest, IdenticalInputConnectionsConvertOnce)
 {
     class SharedInput : public ModuleUpsamplerContainer<ProbeCloner>
