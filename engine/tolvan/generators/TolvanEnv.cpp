@@ -99,7 +99,7 @@ NORVANE_ENV_INLINE V Clamp01Lanes(V x) noexcept
 
 // The stage positions of one group of lanes, advanced one addition at a time as the steps do.
 template <typename V>
-NORVANE_ENV_INLINE V NextPositions(float& position, float increment) noexcept
+NORVANE_ENV_INLINE V NextPositionsStepwise(float& position, float increment) noexcept
 {
     V p;
     for (std::size_t k = 0; k < sizeof(V) / sizeof(float); ++k)
@@ -109,6 +109,71 @@ NORVANE_ENV_INLINE V NextPositions(float& position, float increment) noexcept
     }
     return p;
 }
+
+// The stage positions of groups of lanes without the chain of additions. Inside one binade
+// [2^e, 2^(e+1)) the position is a multiple of its spacing u = 2^(e-23), so each rounded addition of
+// the increment d adds the same multiple r of u (d rounded to the spacing) as long as the exact sum
+// stays below 2^(e+1), unless d lies exactly halfway between two multiples (then the rounding
+// depends on the position's parity). So a run of positions inside the binade is p + k × r, every
+// one exact, and only the position after each group is a real addition. Groups that leave the
+// binade, ties, positions near zero or outside the normal range and non-positive or non-finite
+// increments take the additions.
+template <typename V>
+class StagePositions
+{
+public:
+    static constexpr uint32_t kWidth = sizeof(V) / sizeof(float);
+
+    NORVANE_ENV_INLINE V Next(float& position, float increment) noexcept
+    {
+        if (mGroupsLeft == 0 && !Begin(position, increment))
+            return NextPositionsStepwise<V>(position, increment);
+        V index;
+        for (uint32_t k = 0; k < kWidth; ++k)
+            index[k] = static_cast<float>(k);
+        const V p = Splat<V>(mStart) + (Splat<V>(mNextIndex) + index) * Splat<V>(mStep);
+        mNextIndex += static_cast<float>(kWidth);
+        --mGroupsLeft;
+        position = p[kWidth - 1] + increment;
+        return p;
+    }
+
+private:
+    static constexpr uint32_t kMaxGroups = (1u << 20) / kWidth; // keeps the indices exact
+
+    // Starts a run at the position: the whole groups whose steps all stay inside its binade.
+    NORVANE_ENV_INLINE bool Begin(float start, float increment) noexcept
+    {
+        if (!(start >= 0x1p-100f && start <= 0x1p100f && increment > 0.0f && increment <= 0x1p100f))
+            return false;
+        uint32_t bits;
+        std::memcpy(&bits, &start, sizeof bits);
+        bits &= 0x7F800000u;
+        float binadeStart;
+        std::memcpy(&binadeStart, &bits, sizeof binadeStart);
+        const float binadeEnd = 2.0f * binadeStart;
+        const float step = (start + increment) - start;
+        if (std::fabs(increment - step) == binadeStart * 0x1p-24f)
+            return false; // a tie
+        const float room = step > 0.0f ? (binadeEnd - start) / step : 0x1p30f;
+        uint32_t groups = room < static_cast<float>(kMaxGroups * kWidth) ? static_cast<uint32_t>(room) / kWidth : kMaxGroups;
+        // The exact sums of the run's steps lie below binadeEnd when the rounded last of them does
+        // (rounding is monotonic and binadeEnd is a float).
+        while (groups > 0 &&
+               !((start + static_cast<float>(groups * kWidth - 2) * step) + increment < binadeEnd))
+            --groups;
+        mStart = start;
+        mStep = step;
+        mNextIndex = 0.0f;
+        mGroupsLeft = groups;
+        return groups > 0;
+    }
+
+    float mStart = 0.0f;
+    float mStep = 0.0f;
+    float mNextIndex = 0.0f;
+    uint32_t mGroupsLeft = 0;
+};
 
 struct DecayLaneSettings
 {
@@ -133,9 +198,10 @@ NORVANE_ENV_INLINE uint32_t DecayLanes(const DecayLaneSettings& s, float* out, c
     const V blends = Splat<V>(s.blend);
     const V peaks = Splat<V>(s.peak);
     const V scales = Splat<V>(s.sustainScale);
+    StagePositions<V> positions;
     for (; first + kWidth <= last; first += kWidth)
     {
-        const V p = NextPositions<V>(position, s.increment);
+        const V p = positions.Next(position, s.increment);
         const V curved = (FastExpLanes<V, I>(curves * p) - one) / denominators;
         const V level = Load<V>(sustain + first) * scales;
         const V rest = one - curved;
@@ -181,9 +247,10 @@ NORVANE_ENV_INLINE uint32_t ReleaseLanes(const ReleaseLaneSettings& s, float* ou
     const V fadeRest = Splat<V>(1.0f - s.longFade);
     const V start = Splat<V>(s.startLevel);
     const bool straight = s.denominator == 0.0f;
+    StagePositions<V> positions;
     for (; first + kWidth <= last; first += kWidth)
     {
-        const V p = NextPositions<V>(position, s.increment);
+        const V p = positions.Next(position, s.increment);
         const V curved = straight ? p : (FastExpLanes<V, I>(curves * p) - one) / denominators;
         const V rest = one - curved;
         // ((1 - hold) × rest + hold) × longFade + (1 - longFade) × rest, with hold 0.

@@ -246,5 +246,82 @@ TEST(TolvanEnvReleaseBlock, BlockRenderEqualsStepByStepValues)
     }
 }
 
+// The lanes compute their stage positions per binade instead of adding the increment step by
+// step: blocks of odd lengths in a row, from small positions across several binade boundaries, with
+// increments that round to a whole number of spacings, lie exactly halfway between two (ties), or
+// are too small to move the position at all.
+TEST(TolvanEnvStagePositions, LanePositionsEqualRepeatedAdditions)
+{
+    struct Case
+    {
+        float start;
+        float increment;
+    };
+    const Case cases[] = {
+        {0.005f, 1.0f / (1.7f * 96000.0f)}, {0.0041f, 3.3e-4f},       {0.0625f - 3e-6f, 1e-6f},
+        {0.5f + 0x1p-24f, 3.0f * 0x1p-25f}, {0.375f + 0x1p-25f, 0x1p-26f}, {0.5f, 3.0f * 0x1p-25f},
+        {0.5f, 0x1p-27f},
+        {0.7f, 0x1p-25f + 0x1p-40f},       {0.25f - 0x1p-20f, 0x1p-24f}, {0.9f, 0.0013f},
+    };
+    constexpr uint32_t kSteps[] = {37, 8, 61, 3, 96, 29};
+    // The straight curve shows every position in the release level.
+    for (const float curve : {-8.2f, 0.0f})
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "start " << c.start << " increment " << c.increment << " curve " << curve);
+        StageProbe env("Env1");
+        env.Prepare(48000.0f, 64);
+        env.SetPlainValue(TolvanEnv::kDecay, 1.7f);
+        env.SetPlainValue(TolvanEnv::kDecayCurve, curve);
+        BlockDriver driver{7, 1, 64};
+        driver.Collect(env, 2);
+        env.SetStartLevel(0.8f);
+        const std::vector<float> sustain(96, 0.3f);
+
+        // The expected values, one addition per step.
+        std::vector<float> expectedDecay;
+        std::vector<float> expectedRelease;
+        std::vector<float> positions;
+        env.Place(c.start, c.increment);
+        for (const uint32_t steps : kSteps)
+            for (uint32_t i = 0; i < steps; ++i)
+            {
+                positions.push_back(env.Position());
+                const float v = env.DecayValue(0.3f);
+                expectedDecay.push_back(v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f);
+                expectedRelease.push_back(env.ReleaseValue(env.StartLevel()));
+                env.Place(env.Position() + c.increment, c.increment);
+            }
+        const float endPosition = env.Position();
+
+        ForBothWidths([&] {
+            std::vector<float> decay;
+            std::vector<float> release;
+            std::vector<float> out(96);
+            env.Place(c.start, c.increment);
+            for (const uint32_t steps : kSteps)
+            {
+                env.RenderDecaySteps(out.data(), sustain.data(), steps);
+                decay.insert(decay.end(), out.begin(), out.begin() + steps);
+            }
+            EXPECT_EQ(env.Position(), endPosition);
+            env.Place(c.start, c.increment);
+            for (const uint32_t steps : kSteps)
+            {
+                env.RenderReleaseSteps(out.data(), steps);
+                release.insert(release.end(), out.begin(), out.begin() + steps);
+            }
+            EXPECT_EQ(env.Position(), endPosition);
+            for (std::size_t i = 0; i < decay.size(); ++i)
+            {
+                ASSERT_EQ(std::bit_cast<uint32_t>(decay[i]), std::bit_cast<uint32_t>(expectedDecay[i]))
+                    << "decay step " << i << " position " << positions[i];
+                ASSERT_EQ(std::bit_cast<uint32_t>(release[i]), std::bit_cast<uint32_t>(expectedRelease[i]))
+                    << "release step " << i << " position " << positions[i];
+            }
+        });
+    }
+}
+
 } // namespace
 } // namespace Norvane::Processor
