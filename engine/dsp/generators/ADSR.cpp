@@ -3,6 +3,8 @@
 #include "engine/dsp/FastMath.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <utility>
 
 namespace Norvane::dsp {
@@ -122,29 +124,57 @@ float ADSR::ReleaseValue(float startLevel) noexcept
     return startLevel - Shape(mReleaseCurve, mReleaseCurveDenominator, mStagePosition) * startLevel;
 }
 
-void ADSR::ReadCurve(const ProcessContext& context, uint32_t param, float& curve, float& denominator) noexcept
+void ADSR::ReadCurve(const ProcessContext& context, uint32_t param, CurveCache& cache, float& curve,
+                     float& denominator) noexcept
 {
-    float c = mParams[param].GetModulatedValue(context, param);
-    if (c > -kStraightCurveLimit && c < kStraightCurveLimit)
-        c = 0.0f;
-    curve = c;
-    denominator = FastExp(c) - 1.0f;
+    const float value = mParams[param].GetModulatedValue(context, param);
+    const auto bits = std::bit_cast<uint32_t>(value);
+    if (!cache.valid || bits != cache.valueBits)
+    {
+        float c = value;
+        if (c > -kStraightCurveLimit && c < kStraightCurveLimit)
+            c = 0.0f;
+        cache.curve = c;
+        cache.denominator = FastExp(c) - 1.0f;
+        cache.valueBits = bits;
+        cache.valid = true;
+    }
+    curve = cache.curve;
+    denominator = cache.denominator;
+}
+
+template <typename Compute>
+float ADSR::CachedIncrement(IncrementCache& cache, float seconds, Compute compute) noexcept
+{
+    const auto secondsBits = std::bit_cast<uint32_t>(seconds);
+    const auto rateBits = std::bit_cast<uint32_t>(mSampleRate);
+    if (!cache.valid || secondsBits != cache.secondsBits || rateBits != cache.rateBits)
+    {
+        cache.increment = compute(seconds);
+        cache.secondsBits = secondsBits;
+        cache.rateBits = rateBits;
+        cache.valid = true;
+    }
+    return cache.increment;
 }
 
 bool ADSR::UpdateParameters(ProcessContext& context)
 {
-    mAttackIncrement = AttackIncrement(mParams[kAttack].GetModulatedValue(context, kAttack));
-    ReadCurve(context, kAttackCurve, mAttackCurve, mAttackCurveDenominator);
-    mDecayIncrement = DecayIncrement(mParams[kDecay].GetModulatedValue(context, kDecay));
-    ReadCurve(context, kDecayCurve, mDecayCurve, mDecayCurveDenominator);
+    mAttackIncrement = CachedIncrement(mAttackCache, mParams[kAttack].GetModulatedValue(context, kAttack),
+                                       [this](float seconds) { return AttackIncrement(seconds); });
+    ReadCurve(context, kAttackCurve, mAttackCurveCache, mAttackCurve, mAttackCurveDenominator);
+    mDecayIncrement = CachedIncrement(mDecayCache, mParams[kDecay].GetModulatedValue(context, kDecay),
+                                      [this](float seconds) { return DecayIncrement(seconds); });
+    ReadCurve(context, kDecayCurve, mDecayCurveCache, mDecayCurve, mDecayCurveDenominator);
 
     mReleaseIncrement = mDecayIncrement;
     mReleaseCurve = mDecayCurve;
     mReleaseCurveDenominator = mDecayCurveDenominator;
     if (mParams[kReleaseLink].GetPlain() <= 0.5f)
     {
-        mReleaseIncrement = ReleaseIncrement(mParams[kRelease].GetModulatedValue(context, kRelease));
-        ReadCurve(context, kReleaseCurve, mReleaseCurve, mReleaseCurveDenominator);
+        mReleaseIncrement = CachedIncrement(mReleaseCache, mParams[kRelease].GetModulatedValue(context, kRelease),
+                                            [this](float seconds) { return ReleaseIncrement(seconds); });
+        ReadCurve(context, kReleaseCurve, mReleaseCurveCache, mReleaseCurve, mReleaseCurveDenominator);
     }
 
     if (IsParamChanged(kADRMode))

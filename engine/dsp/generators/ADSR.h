@@ -133,7 +133,34 @@ private:
     static std::vector<ModuleParam> MakeParams(const std::vector<ModuleParam>& extra);
     void RenderOneStage(float* out) noexcept;
     void RenderStepByStep(float* out) noexcept;
-    void ReadCurve(const ProcessContext& context, uint32_t param, float& curve, float& denominator) noexcept;
+
+    // The increments and curve denominators of the last block, with the values they were worked out
+    // from (compared bit for bit), so that unchanged times and curves skip the divisions and
+    // exponentials. The increments are taken to depend on the time and the sample rate only.
+    struct IncrementCache
+    {
+        uint32_t secondsBits = 0;
+        uint32_t rateBits = 0;
+        float increment = 0.0f;
+        bool valid = false;
+    };
+    struct CurveCache
+    {
+        uint32_t valueBits = 0;
+        float curve = 0.0f;
+        float denominator = 0.0f;
+        bool valid = false;
+    };
+    IncrementCache mAttackCache;
+    IncrementCache mDecayCache;
+    IncrementCache mReleaseCache;
+    CurveCache mAttackCurveCache;
+    CurveCache mDecayCurveCache;
+    CurveCache mReleaseCurveCache;
+    template <typename Compute>
+    float CachedIncrement(IncrementCache& cache, float seconds, Compute compute) noexcept;
+    void ReadCurve(const ProcessContext& context, uint32_t param, CurveCache& cache, float& curve,
+                   float& denominator) noexcept;
 };
 
 } // namespace Norvane::dsp

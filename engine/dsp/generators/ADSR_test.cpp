@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <iterator>
 #include <vector>
 
 namespace Norvane::dsp {
@@ -145,6 +147,82 @@ TEST_F(ADSRTest, ControlRateGivesOneValuePerBlock)
     for (std::size_t b = 0; b < out.size(); ++b)
         EXPECT_NEAR(out[b], b * 64.0f / 480.0f, 1e-5) << b;
     EXPECT_NEAR(mEnv.GetStagePosition(), 7 * 64.0f / 480.0f, 1e-5);
+}
+
+// Exposes the per-block increments and curves, which are kept from block to block while their
+// times and curves stay the same.
+class IncrementProbe : public ADSR
+{
+public:
+    using ADSR::ADSR;
+    // The increments and curves as worked out afresh from the parameters and inputs of a block.
+    void ExpectFresh(const ProcessContext& context)
+    {
+        auto curveOf = [&](uint32_t param, float& curve, float& denominator) {
+            float c = GetParam(param).GetModulatedValue(context, param);
+            if (c > -0.01f && c < 0.01f)
+                c = 0.0f;
+            curve = c;
+            denominator = FastExp(c) - 1.0f;
+        };
+        const float attack = GetParam(kAttack).GetModulatedValue(context, kAttack) * mSampleRate;
+        EXPECT_EQ(mAttackIncrement, attack == 0.0f ? 1.0f : 1.0f / attack);
+        EXPECT_EQ(mDecayIncrement, 1.0f / (GetParam(kDecay).GetModulatedValue(context, kDecay) * mSampleRate));
+        float curve = 0.0f;
+        float denominator = 0.0f;
+        curveOf(kAttackCurve, curve, denominator);
+        EXPECT_EQ(mAttackCurve, curve);
+        EXPECT_EQ(mAttackCurveDenominator, denominator);
+        curveOf(kDecayCurve, curve, denominator);
+        EXPECT_EQ(mDecayCurve, curve);
+        EXPECT_EQ(mDecayCurveDenominator, denominator);
+        const bool linked = GetParam(kReleaseLink).GetPlain() > 0.5f;
+        if (linked)
+        {
+            EXPECT_EQ(mReleaseIncrement, mDecayIncrement);
+        }
+        else
+        {
+            EXPECT_EQ(mReleaseIncrement, 1.0f / (GetParam(kRelease).GetModulatedValue(context, kRelease) * mSampleRate));
+            curveOf(kReleaseCurve, curve, denominator);
+        }
+        EXPECT_EQ(mReleaseCurve, curve);
+        EXPECT_EQ(mReleaseCurveDenominator, denominator);
+    }
+};
+
+TEST(ADSRIncrements, FollowTimesCurvesInputsAndSampleRate)
+{
+    IncrementProbe env("Env");
+    env.Prepare(48000.0f, 64);
+    BlockDriver driver(7, 1, 64);
+    env.SetPlainValue(ADSR::kReleaseLink, 0.0f);
+    env.SetNormalizedValue(ADSR::kGateIn, 1.0f);
+    const std::function<void()> changes[] = {
+        [] {},
+        [] {},
+        [&] { env.SetPlainValue(ADSR::kAttack, 0.2f); },
+        [&] { env.SetPlainValue(ADSR::kDecayCurve, 3.0f); },
+        [&] { env.SetPlainValue(ADSR::kDecayCurve, 0.005f); }, // straight
+        [&] { driver.Connect(ADSR::kDecay, 0.1f); },
+        [&] { driver.Connect(ADSR::kDecay, 0.3f); },
+        [&] { driver.Disconnect(ADSR::kDecay); },
+        [&] { driver.Connect(ADSR::kAttackCurve, 0.25f); },
+        [&] { env.SetPlainValue(ADSR::kRelease, 0.7f); },
+        [&] { env.SetPlainValue(ADSR::kReleaseCurve, -2.0f); },
+        [&] { env.SetPlainValue(ADSR::kReleaseLink, 1.0f); },
+        [&] { env.SetPlainValue(ADSR::kReleaseLink, 0.0f); },
+        [&] { env.Prepare(96000.0f, 64); },
+        [&] { env.SetPlainValue(ADSR::kAttack, 0.0f); },
+        [] {},
+    };
+    for (std::size_t step = 0; step < std::size(changes); ++step)
+    {
+        SCOPED_TRACE(step);
+        changes[step]();
+        driver.Run(env);
+        env.ExpectFresh(driver.Context());
+    }
 }
 
 } // namespace
