@@ -88,14 +88,18 @@ void RenderFours(const float* phases, float* out, uint32_t first, uint32_t last,
 }
 
 // MappingTools::cephes::Exp4 on eight lanes, operation for operation (no fused multiply-add), so
-// that both widths give the same bits.
+// that both widths give the same bits. With kInRange the caller has checked that every lane lies
+// within [kExpLo, kExpHi] (so no NaN either), where the clamps and the NaN blend change nothing.
+template <bool kInRange>
 __attribute__((target("avx2"))) inline __m256 Exp8(__m256 x) noexcept
 {
     using namespace MappingTools::cephes::constants;
-    const __m256 isNan = _mm256_cmp_ps(x, x, _CMP_UNORD_Q);
     const __m256 input = x;
-    x = _mm256_min_ps(x, _mm256_set1_ps(kExpHi));
-    x = _mm256_max_ps(x, _mm256_set1_ps(kExpLo));
+    if constexpr (!kInRange)
+    {
+        x = _mm256_min_ps(x, _mm256_set1_ps(kExpHi));
+        x = _mm256_max_ps(x, _mm256_set1_ps(kExpLo));
+    }
 
     __m256 fx = _mm256_add_ps(_mm256_mul_ps(x, _mm256_set1_ps(kLog2e)), _mm256_set1_ps(0.5f));
     const __m256 truncated = _mm256_cvtepi32_ps(_mm256_cvttps_epi32(fx));
@@ -115,7 +119,39 @@ __attribute__((target("avx2"))) inline __m256 Exp8(__m256 x) noexcept
     __m256i n = _mm256_cvttps_epi32(fx);
     n = _mm256_slli_epi32(_mm256_add_epi32(n, _mm256_set1_epi32(0x7f)), 23);
     y = _mm256_mul_ps(y, _mm256_castsi256_ps(n));
+    if constexpr (kInRange)
+        return y;
+    const __m256 isNan = _mm256_cmp_ps(input, input, _CMP_UNORD_Q);
     return _mm256_or_ps(_mm256_and_ps(isNan, input), _mm256_andnot_ps(isNan, y));
+}
+
+// Exp8 of x for x in [0, 0.3): there x log2(e) + 1/2 lies in [1/2, 1), so the reduction's whole
+// part is 0 (subtracting 0 × ln 2 and scaling by 2^0 leave every value as it is) and only the
+// polynomial remains.
+__attribute__((target("avx2"))) inline __m256 Exp8NearZero(__m256 x) noexcept
+{
+    using namespace MappingTools::cephes::constants;
+    const __m256 z = _mm256_mul_ps(x, x);
+    __m256 y = _mm256_set1_ps(kExpP[0]);
+    for (int i = 1; i < 6; ++i)
+        y = _mm256_add_ps(_mm256_mul_ps(y, x), _mm256_set1_ps(kExpP[i]));
+    y = _mm256_add_ps(_mm256_mul_ps(y, z), x);
+    return _mm256_add_ps(y, _mm256_set1_ps(1.0f));
+}
+
+// Exp8, leaving out the steps that change nothing when every lane allows it.
+__attribute__((target("avx2"))) inline __m256 Exp8Checked(__m256 x) noexcept
+{
+    using namespace MappingTools::cephes::constants;
+    const __m256 nearZero = _mm256_and_ps(_mm256_cmp_ps(x, _mm256_setzero_ps(), _CMP_GE_OQ),
+                                          _mm256_cmp_ps(x, _mm256_set1_ps(0.3f), _CMP_LT_OQ));
+    if (_mm256_movemask_ps(nearZero) == 0xFF)
+        return Exp8NearZero(x);
+    const __m256 inRange = _mm256_and_ps(_mm256_cmp_ps(x, _mm256_set1_ps(kExpLo), _CMP_GE_OQ),
+                                         _mm256_cmp_ps(x, _mm256_set1_ps(kExpHi), _CMP_LE_OQ));
+    if (_mm256_movemask_ps(inRange) == 0xFF)
+        return Exp8<true>(x);
+    return Exp8<false>(x);
 }
 
 // RenderFours on eight lanes for `pairs` pairs of groups; returns the pairs done.
@@ -153,9 +189,9 @@ __attribute__((target("avx2"))) uint32_t RenderEights(const float* phases, float
                 _mm256_sub_ps(half, _mm256_div_ps(_mm256_mul_ps(half, _mm256_sub_ps(p, skews)), fallSpan));
             triangle = _mm256_or_ps(_mm256_and_ps(rising, up), _mm256_andnot_ps(rising, down));
         }
-        const __m256 e = Exp8(_mm256_mul_ps(doubleCurve, triangle));
+        const __m256 e = Exp8Checked(_mm256_mul_ps(doubleCurve, triangle));
         const __m256 rise = _mm256_mul_ps(_mm256_sub_ps(e, one), inverseNorm);
-        const __m256 t = Exp8(_mm256_mul_ps(twiceDrive, _mm256_sub_ps(quarter, _mm256_mul_ps(half, rise))));
+        const __m256 t = Exp8Checked(_mm256_mul_ps(twiceDrive, _mm256_sub_ps(quarter, _mm256_mul_ps(half, rise))));
         _mm256_storeu_ps(out + 8 * g,
                          _mm256_mul_ps(gain, _mm256_sub_ps(one, _mm256_div_ps(two, _mm256_add_ps(t, one)))));
     }
