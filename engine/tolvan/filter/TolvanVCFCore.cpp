@@ -630,8 +630,18 @@ struct WideOps
         std::memcpy(b, &high, sizeof high);
     }
     // min and max as the SSE instructions define them: the second operand when either is NaN.
-    NORVANE_PAIR_INLINE static V Min(V a, V b) noexcept { return a < b ? a : b; }
-    NORVANE_PAIR_INLINE static V Max(V a, V b) noexcept { return a > b ? a : b; }
+    // The bound goes through an empty asm so that the comparison and the choice see one register
+    // and GCC emits minps/maxps (with a constant bound it otherwise compares and blends).
+    NORVANE_PAIR_INLINE static V Min(V a, V b) noexcept
+    {
+        asm("" : "+x"(b));
+        return a < b ? a : b;
+    }
+    NORVANE_PAIR_INLINE static V Max(V a, V b) noexcept
+    {
+        asm("" : "+x"(b));
+        return a > b ? a : b;
+    }
     NORVANE_PAIR_INLINE static V Clamp(V x, V low, V high) noexcept { return Min(Max(x, low), high); }
     NORVANE_PAIR_INLINE static V Less(V a, V b) noexcept { return reinterpret_cast<V>(a < b); }
     NORVANE_PAIR_INLINE static V Greater(V a, V b) noexcept { return reinterpret_cast<V>(a > b); }
@@ -642,8 +652,8 @@ struct WideOps
     }
     NORVANE_PAIR_INLINE static V Select(V mask, V whenTrue, V whenFalse) noexcept
     {
-        const I8 m = reinterpret_cast<I8>(mask);
-        return reinterpret_cast<V>((m & reinterpret_cast<I8>(whenTrue)) | (~m & reinterpret_cast<I8>(whenFalse)));
+        // Masks are all ones or all zeros per lane, so the sign bit decides (one blendvps).
+        return reinterpret_cast<I8>(mask) < 0 ? whenTrue : whenFalse;
     }
     /// x where mask is clear, 0 where it is set.
     NORVANE_PAIR_INLINE static V ClearWhere(V mask, V x) noexcept
