@@ -605,6 +605,7 @@ using F4 = float __attribute__((vector_size(16)));
 using F8 = float __attribute__((vector_size(32)));
 using I8 = int32_t __attribute__((vector_size(32)));
 using U8 = uint32_t __attribute__((vector_size(32)));
+using U4L = uint64_t __attribute__((vector_size(32)));
 
 /// Eight lanes as one GCC vector; the math functions are StepV's written for it. Built into the
 /// AVX2 entry only (elsewhere GCC would split every operation into scalar pieces).
@@ -718,22 +719,31 @@ struct WideOps
         const V exact = d / (Splat(1.0f) - FastPow2(x * Splat(kLog2E)));
         return Select(Less(Abs(x), Splat(0.01f)), series, exact) + railTop;
     }
-    NORVANE_PAIR_INLINE static F4 Quad(const float* quads, int32_t cell) noexcept
+    /// The quad at byte offset `offset` (a cell times 16).
+    NORVANE_PAIR_INLINE static F4 Quad(const float* quads, uint64_t offset) noexcept
     {
         F4 q;
-        std::memcpy(&q, quads + 4 * cell, sizeof q);
+        std::memcpy(&q, reinterpret_cast<const char*>(quads) + offset, sizeof q);
         return q;
     }
     NORVANE_PAIR_INLINE static V Lookup(const PairGrid<V>& grid, V x) noexcept
     {
         const V position = (x - grid.mLowest) * grid.mInvStep;
         const I8 cell = __builtin_convertvector(Min(Max(position, Splat(0.0f)), grid.mLastCell), I8);
+        // The byte offsets of the quads (cells are in [0, last cell]), taken out two at a time.
+        const U4L offsets = reinterpret_cast<U4L>(reinterpret_cast<U8>(cell) << 4);
+        const uint64_t o01 = offsets[0];
+        const uint64_t o23 = offsets[1];
+        const uint64_t o45 = offsets[2];
+        const uint64_t o67 = offsets[3];
+        const uint64_t o0 = o01 & 0xFFFFFFFFu, o1 = o01 >> 32, o2 = o23 & 0xFFFFFFFFu, o3 = o23 >> 32;
+        const uint64_t o4 = o45 & 0xFFFFFFFFu, o5 = o45 >> 32, o6 = o67 & 0xFFFFFFFFu, o7 = o67 >> 32;
         // Row r holds the quads of lane r and lane r + 4; the in-lane 4 x 4 transpose of the rows
         // gives the grid points, the values and the differences.
-        const V r0 = __builtin_shufflevector(Quad(grid.mQuads[0], cell[0]), Quad(grid.mQuads[1], cell[4]), 0, 1, 2, 3, 4, 5, 6, 7);
-        const V r1 = __builtin_shufflevector(Quad(grid.mQuads[0], cell[1]), Quad(grid.mQuads[1], cell[5]), 0, 1, 2, 3, 4, 5, 6, 7);
-        const V r2 = __builtin_shufflevector(Quad(grid.mQuads[0], cell[2]), Quad(grid.mQuads[1], cell[6]), 0, 1, 2, 3, 4, 5, 6, 7);
-        const V r3 = __builtin_shufflevector(Quad(grid.mQuads[0], cell[3]), Quad(grid.mQuads[1], cell[7]), 0, 1, 2, 3, 4, 5, 6, 7);
+        const V r0 = __builtin_shufflevector(Quad(grid.mQuads[0], o0), Quad(grid.mQuads[1], o4), 0, 1, 2, 3, 4, 5, 6, 7);
+        const V r1 = __builtin_shufflevector(Quad(grid.mQuads[0], o1), Quad(grid.mQuads[1], o5), 0, 1, 2, 3, 4, 5, 6, 7);
+        const V r2 = __builtin_shufflevector(Quad(grid.mQuads[0], o2), Quad(grid.mQuads[1], o6), 0, 1, 2, 3, 4, 5, 6, 7);
+        const V r3 = __builtin_shufflevector(Quad(grid.mQuads[0], o3), Quad(grid.mQuads[1], o7), 0, 1, 2, 3, 4, 5, 6, 7);
         const V t0 = __builtin_shufflevector(r0, r1, 0, 8, 1, 9, 4, 12, 5, 13);
         const V t1 = __builtin_shufflevector(r2, r3, 0, 8, 1, 9, 4, 12, 5, 13);
         const V t2 = __builtin_shufflevector(r0, r1, 2, 10, 3, 11, 6, 14, 7, 15);
