@@ -128,11 +128,8 @@ public:
     {
         if (mGroupsLeft == 0 && !Begin(position, increment))
             return NextPositionsStepwise<V>(position, increment);
-        V index;
-        for (uint32_t k = 0; k < kWidth; ++k)
-            index[k] = static_cast<float>(k);
-        const V p = Splat<V>(mStart) + (Splat<V>(mNextIndex) + index) * Splat<V>(mStep);
-        mNextIndex += static_cast<float>(kWidth);
+        const V p = mStart + mIndices * mStep;
+        mIndices += Splat<V>(static_cast<float>(kWidth));
         --mGroupsLeft;
         position = p[kWidth - 1] + increment;
         return p;
@@ -162,16 +159,17 @@ private:
         while (groups > 0 &&
                !((start + static_cast<float>(groups * kWidth - 2) * step) + increment < binadeEnd))
             --groups;
-        mStart = start;
-        mStep = step;
-        mNextIndex = 0.0f;
+        mStart = Splat<V>(start);
+        mStep = Splat<V>(step);
+        for (uint32_t k = 0; k < kWidth; ++k)
+            mIndices[k] = static_cast<float>(k);
         mGroupsLeft = groups;
         return groups > 0;
     }
 
-    float mStart = 0.0f;
-    float mStep = 0.0f;
-    float mNextIndex = 0.0f;
+    V mStart{};
+    V mStep{};
+    V mIndices{}; // the step numbers of the next group's lanes in the run
     uint32_t mGroupsLeft = 0;
 };
 
