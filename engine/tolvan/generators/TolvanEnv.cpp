@@ -70,15 +70,20 @@ NORVANE_ENV_INLINE void Store(float* p, V v) noexcept
 // dsp::FastExp on every lane, operation for operation (the same clamps, truncations and rational
 // correction), so that a block computed in lanes equals the scalar one bit for bit. The bit pattern
 // always lies below 2^31, so the signed conversion suffices; a NaN lane gives the pattern 0, as the
-// scalar conversion's low 32 bits do.
-template <typename V, typename I>
+// scalar conversion's low 32 bits do. With kInRange the caller knows that every lane's 1.44269502 x
+// lies within [-126, 127] (no NaN either), where the clamps and the NaN choice change nothing.
+template <typename V, typename I, bool kInRange = false>
 NORVANE_ENV_INLINE V FastExpLanes(V x) noexcept
 {
     const V p = Splat<V>(1.44269502f) * x;
-    const V low = Splat<V>(-126.0f);
-    const V high = Splat<V>(127.0f);
-    V clipped = low > p ? low : p;
-    clipped = high < clipped ? high : clipped;
+    V clipped = p;
+    if constexpr (!kInRange)
+    {
+        const V low = Splat<V>(-126.0f);
+        const V high = Splat<V>(127.0f);
+        clipped = low > p ? low : p;
+        clipped = high < clipped ? high : clipped;
+    }
     const V whole = __builtin_convertvector(__builtin_convertvector(clipped, I), V);
     const V negativeOne = p < Splat<V>(0.0f) ? Splat<V>(1.0f) : Splat<V>(0.0f);
     const V z = (clipped - whole) + negativeOne;
@@ -86,6 +91,8 @@ NORVANE_ENV_INLINE V FastExpLanes(V x) noexcept
     const V sum = ((clipped + Splat<V>(121.274055f)) + correction) - Splat<V>(1.49012911f) * z;
     const V pattern = Splat<V>(8388608.0f) * sum;
     const V bits = reinterpret_cast<V>(__builtin_convertvector(pattern, I));
+    if constexpr (kInRange)
+        return bits;
     return pattern == pattern ? bits : Splat<V>(0.0f);
 }
 
@@ -184,8 +191,8 @@ struct DecayLaneSettings
 };
 
 // The decay past the logistic drop (a non-straight curve) for steps [first, last), whole groups of
-// lanes; returns the first step not done.
-template <typename V, typename I>
+// lanes; returns the first step not done. kExpInRange: see FastExpLanes.
+template <typename V, typename I, bool kExpInRange>
 NORVANE_ENV_INLINE uint32_t DecayLanes(const DecayLaneSettings& s, float* out, const float* sustain, uint32_t first,
                                        uint32_t last, float& position) noexcept
 {
@@ -200,7 +207,7 @@ NORVANE_ENV_INLINE uint32_t DecayLanes(const DecayLaneSettings& s, float* out, c
     for (; first + kWidth <= last; first += kWidth)
     {
         const V p = positions.Next(position, s.increment);
-        const V curved = (FastExpLanes<V, I>(curves * p) - one) / denominators;
+        const V curved = (FastExpLanes<V, I, kExpInRange>(curves * p) - one) / denominators;
         const V level = Load<V>(sustain + first) * scales;
         const V rest = one - curved;
         const V shaped = (Splat<V>(0.0f) - rest) * blends + rest;
@@ -210,15 +217,18 @@ NORVANE_ENV_INLINE uint32_t DecayLanes(const DecayLaneSettings& s, float* out, c
 }
 
 uint32_t DecayLanes4(const DecayLaneSettings& s, float* out, const float* sustain, uint32_t first, uint32_t last,
-                     float& position) noexcept
+                     float& position, bool expInRange) noexcept
 {
-    return DecayLanes<V4, I4>(s, out, sustain, first, last, position);
+    return expInRange ? DecayLanes<V4, I4, true>(s, out, sustain, first, last, position)
+                      : DecayLanes<V4, I4, false>(s, out, sustain, first, last, position);
 }
 
 __attribute__((target("avx2"))) uint32_t DecayLanes8(const DecayLaneSettings& s, float* out, const float* sustain,
-                                                     uint32_t first, uint32_t last, float& position) noexcept
+                                                     uint32_t first, uint32_t last, float& position,
+                                                     bool expInRange) noexcept
 {
-    return DecayLanes<V8, I8>(s, out, sustain, first, last, position);
+    return expInRange ? DecayLanes<V8, I8, true>(s, out, sustain, first, last, position)
+                      : DecayLanes<V8, I8, false>(s, out, sustain, first, last, position);
 }
 
 struct ReleaseLaneSettings
@@ -379,9 +389,14 @@ void TolvanEnv::RenderDecaySteps(float* out, const float* sustain, uint32_t step
     {
         // Whole groups of lanes; the positions still advance one addition at a time.
         const DecayLaneSettings lanes{curve, denominator, blend, peak, sustainScale, increment};
+        // When the block stays inside the stage (the sum below is at most 1) every position of it
+        // lies in [0, 1.1) whatever the roundings, so with |curve| <= 40 the exponential's scaled
+        // argument stays far inside [-126, 127].
+        const bool expInRange = position >= 0.0f && steps <= (1u << 20) &&
+                                static_cast<float>(steps) * increment + position <= 1.0f && std::fabs(curve) <= 40.0f;
         if (dsp::UseAvx2())
-            first = DecayLanes8(lanes, out, sustain, first, steps, position);
-        first = DecayLanes4(lanes, out, sustain, first, steps, position);
+            first = DecayLanes8(lanes, out, sustain, first, steps, position, expInRange);
+        first = DecayLanes4(lanes, out, sustain, first, steps, position, expInRange);
     }
 #endif
     for (uint32_t i = first; i < steps; ++i)
