@@ -19,4 +19,17 @@ bool UseAvx2() noexcept;
 /// Allows (the default) or forbids the AVX2 paths; returns the previous setting.
 bool AllowAvx2(bool allowed) noexcept;
 
+/// Allows or forbids the AVX2 paths for its lifetime, then restores the former setting.
+class ScopedAvx2Permission
+{
+public:
+    explicit ScopedAvx2Permission(bool allowed) noexcept : mBefore(AllowAvx2(allowed)) {}
+    ~ScopedAvx2Permission() { AllowAvx2(mBefore); }
+    ScopedAvx2Permission(const ScopedAvx2Permission&) = delete;
+    ScopedAvx2Permission& operator=(const ScopedAvx2Permission&) = delete;
+
+private:
+    bool mBefore;
+};
+
 } // namespace Norvane::dsp

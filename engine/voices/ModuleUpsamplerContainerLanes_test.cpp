@@ -69,11 +69,9 @@ class UpsamplerContainerLanesTest : public ::testing::TestWithParam<bool>
 {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(engine::BuildEngineTables()); }
-    void SetUp() override { mAvx2Before = AllowAvx2(GetParam()); }
-    void TearDown() override { AllowAvx2(mAvx2Before); }
 
 private:
-    bool mAvx2Before = true;
+    ScopedAvx2Permission mAvx2{GetParam()};
 };
 
 float Source(uint32_t voice, uint64_t sample)

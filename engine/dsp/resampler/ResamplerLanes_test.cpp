@@ -18,11 +18,9 @@ class ResamplerLanesTest : public ::testing::TestWithParam<bool>
 {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(engine::BuildEngineTables()); }
-    void SetUp() override { mAvx2Before = AllowAvx2(GetParam()); }
-    void TearDown() override { AllowAvx2(mAvx2Before); }
 
 private:
-    bool mAvx2Before = true;
+    ScopedAvx2Permission mAvx2{GetParam()};
 };
 
 /// A different signal per channel and block: a loud sine with a little noise, sometimes silence,

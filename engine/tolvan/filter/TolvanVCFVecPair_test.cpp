@@ -71,9 +71,7 @@ void PrintTo(const Scenario& scenario, std::ostream* out)
 class TolvanVCFVecPair : public ::testing::TestWithParam<std::tuple<Scenario, bool>>
 {
 protected:
-    void SetUp() override { mAvx2Before = Norvane::dsp::AllowAvx2(std::get<1>(GetParam())); }
-    void TearDown() override { Norvane::dsp::AllowAvx2(mAvx2Before); }
-    bool mAvx2Before = true;
+    Norvane::dsp::ScopedAvx2Permission mAvx2{std::get<1>(GetParam())};
 };
 
 void ExpectSameCore(const TolvanVCFCore& reference, const TolvanVCFCore& paired, const std::string& where)
