@@ -102,7 +102,7 @@ void RenderPhrase(Adapter& processor, std::vector<float>& left, std::vector<floa
 
 void BM_RenderChordPhrase(benchmark::State& state, const char* patch, bool wide = true)
 {
-    const bool wideBefore = Norvane::dsp::AllowAvx2(wide);
+    const Norvane::dsp::ScopedAvx2Permission wideAllowed(wide);
     setenv("KESTREL_PROGRAMDATA", "/tmp", 0);
     Norvane::engine::BuildEngineTables();
     auto processor = std::make_unique<Adapter>();
@@ -114,7 +114,6 @@ void BM_RenderChordPhrase(benchmark::State& state, const char* patch, bool wide 
         RenderPhrase(*processor, left, right);
     state.counters["x_realtime"] =
         benchmark::Counter(kSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    Norvane::dsp::AllowAvx2(wideBefore);
 }
 BENCHMARK_CAPTURE(BM_RenderChordPhrase, init_patch, "init.patch")->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK_CAPTURE(BM_RenderChordPhrase, demo_patch, "demo.patch")->Unit(benchmark::kMillisecond)->Iterations(2);
