@@ -59,16 +59,7 @@ bool ProcessFilterCopies(FilterCloner& filter, dsp::ProcessContext& context, std
     if (!filter.UpdateParameters(context) || context.mNumInputs != filter.GetNumInputs() ||
         context.mNumOutputs != filter.GetNumOutputs())
         return false;
-    dsp::ProcessContext slices[2] = {context, context};
-    for (uint32_t copy = 0; copy < 2; ++copy)
-    {
-        dsp::ProcessContext& slice = slices[copy];
-        slice.mInputs = context.mInputs ? context.mInputs + static_cast<std::size_t>(copy) * filter.GetCopyInputs() : nullptr;
-        slice.mOutputs =
-            context.mOutputs ? context.mOutputs + static_cast<std::size_t>(copy) * filter.GetCopyOutputs() : nullptr;
-        slice.mNumInputs = filter.GetCopyInputs();
-        slice.mNumOutputs = filter.GetCopyOutputs();
-    }
+    dsp::ProcessContext slices[2] = {filter.SliceContext(context, 0), filter.SliceContext(context, 1)};
     const bool result = TolvanVCFVec<1>::RunPair(filter.GetCopy(0), slices[0], filter.GetCopy(1), slices[1]);
     filter.SetFirstBlock(false);
     filter.SetAllChanged(false);

@@ -207,6 +207,17 @@ public:
     const T& GetCopy(uint32_t index) const noexcept { return mCopies[index]; }
     uint32_t GetCopyInputs() const noexcept { return mCopyInputs; }
     uint32_t GetCopyOutputs() const noexcept { return mCopyOutputs; }
+    /// The cloner's context narrowed to the channels of slice `slice` (a copy's own inputs and
+    /// outputs).
+    dsp::ProcessContext SliceContext(const dsp::ProcessContext& context, uint32_t slice) const noexcept
+    {
+        dsp::ProcessContext sliced = context;
+        sliced.mInputs = context.mInputs ? context.mInputs + static_cast<std::size_t>(slice) * mCopyInputs : nullptr;
+        sliced.mOutputs = context.mOutputs ? context.mOutputs + static_cast<std::size_t>(slice) * mCopyOutputs : nullptr;
+        sliced.mNumInputs = mCopyInputs;
+        sliced.mNumOutputs = mCopyOutputs;
+        return sliced;
+    }
     dsp::ModuleParam& GetOwnParam(uint32_t index) noexcept { return mParams[index]; }
     bool IsParamChanged(uint32_t index) const noexcept { return mParamChanged[index] != 0; }
     bool IsAnyParamChanged() const noexcept { return mAnyParamChanged; }
@@ -266,11 +277,7 @@ private:
     /// Runs copy `copy` on channel group `slice` the standard way.
     bool RunCopy(uint32_t copy, uint32_t slice, const dsp::ProcessContext& context)
     {
-        dsp::ProcessContext sliced = context;
-        sliced.mInputs = context.mInputs ? context.mInputs + static_cast<std::size_t>(slice) * mCopyInputs : nullptr;
-        sliced.mOutputs = context.mOutputs ? context.mOutputs + static_cast<std::size_t>(slice) * mCopyOutputs : nullptr;
-        sliced.mNumInputs = mCopyInputs;
-        sliced.mNumOutputs = mCopyOutputs;
+        dsp::ProcessContext sliced = SliceContext(context, slice);
         return dsp::RunModule(mCopies[copy], sliced);
     }
 
