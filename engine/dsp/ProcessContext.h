@@ -77,4 +77,10 @@ struct ProcessContext
     float mHostValueB = 0.0f;    ///< passed on from the host unchanged
 };
 
+/// Input channel `index` of the context, or null when the context has no channel there.
+inline float* InputOrNull(const ProcessContext& context, uint32_t index) noexcept
+{
+    return (context.mInputs != nullptr && index < context.mNumInputs) ? context.mInputs[index] : nullptr;
+}
+
 }  // namespace Norvane::dsp

@@ -25,11 +25,6 @@ std::vector<ModuleParam> MakePhaseGenParams()
     return params;
 }
 
-inline const float* InputOrNull(const ProcessContext& context, uint32_t index) noexcept
-{
-    return (context.mInputs != nullptr && index < context.mNumInputs) ? context.mInputs[index] : nullptr;
-}
-
 } // namespace
 
 template <int NumLanes>

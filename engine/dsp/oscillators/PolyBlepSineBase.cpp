@@ -20,11 +20,6 @@ std::vector<std::string> SineParamNames()
     return {"on", "HSSlave", "HSPhase0", "AAOn", "FMOn"};
 }
 
-inline const float* InputOrNull(const ProcessContext& context, uint32_t index) noexcept
-{
-    return (context.mInputs != nullptr && index < context.mNumInputs) ? context.mInputs[index] : nullptr;
-}
-
 } // namespace
 
 template <int NumLanes>

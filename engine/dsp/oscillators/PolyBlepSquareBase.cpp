@@ -16,11 +16,6 @@ std::vector<std::string> SquareParamNames()
     return {"on", "HSSlave", "HSPhase0", "AAOn", "PulseWidth", "PWMOn", "FMOn"};
 }
 
-inline const float* InputOrNull(const ProcessContext& context, uint32_t index) noexcept
-{
-    return (context.mInputs != nullptr && index < context.mNumInputs) ? context.mInputs[index] : nullptr;
-}
-
 /// K = WrapPhase(H - w), written out so that it is exact for H and w in [0, 1].
 inline float EdgeOffset(float restart, float width) noexcept
 {

@@ -29,11 +29,6 @@ std::vector<ModuleParam> MakeOscillatorParams()
     return params;
 }
 
-inline float* InputOrNull(const ProcessContext& context, uint32_t index) noexcept
-{
-    return (context.mInputs != nullptr && index < context.mNumInputs) ? context.mInputs[index] : nullptr;
-}
-
 /// True when any of the n values compares unequal to 0 (-0 counts as 0, a NaN as non-zero).
 inline bool AnyNonZero(const float* values, uint32_t n) noexcept
 {

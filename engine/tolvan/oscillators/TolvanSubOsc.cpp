@@ -29,11 +29,6 @@ std::vector<ModuleParam> MakeSubOscParams()
     return params;
 }
 
-inline float* InputOrNull(const ProcessContext& context, uint32_t index) noexcept
-{
-    return (context.mInputs != nullptr && index < context.mNumInputs) ? context.mInputs[index] : nullptr;
-}
-
 } // namespace
 
 TolvanSubOsc::TolvanSubOsc(std::string name)

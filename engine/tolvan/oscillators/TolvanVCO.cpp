@@ -62,11 +62,6 @@ std::vector<ModuleParam> MakeVcoParams()
     return params;
 }
 
-inline float* InputOrNull(const ProcessContext& context, uint32_t index) noexcept
-{
-    return (context.mInputs != nullptr && index < context.mNumInputs) ? context.mInputs[index] : nullptr;
-}
-
 /// True when any of the n values equals 0 (either sign).
 inline bool AnyZero(const float* values, uint32_t n) noexcept
 {
