@@ -11,8 +11,7 @@
 // of 4 samples and at most the prepared block size.
 #pragma once
 
-#include "engine/dsp/AllocateBlockBuffers.h"
-#include "engine/dsp/UnitModule.h"
+#include "engine/dsp/oscillators/PolyBlepJumpCore.h"
 
 #include <cstdint>
 #include <string>
@@ -20,7 +19,7 @@
 namespace Norvane::dsp {
 
 template <int NumLanes>
-class PolyBlepSawBase : public UnitModule
+class PolyBlepSawBase : public PolyBlepJumpCore
 {
     static_assert(NumLanes == 1, "only the single-lane saw core is built");
 
@@ -39,9 +38,6 @@ public:
 
     explicit PolyBlepSawBase(std::string name);
 
-    void Init(float sampleRate, int blockSize) override;
-    /// Forgets the latched jump phase and clears the scratch arrays.
-    void Reset(bool full) override;
     bool UpdateParameters(ProcessContext& context) override;
     bool Process(ProcessContext& context) override;
 
@@ -49,18 +45,7 @@ private:
     void ProcessFree(const float* phaseIn, const float* incrementIn, float* out, uint32_t n) const noexcept;
     void ProcessSynced(const ProcessContext& context, float* out, uint32_t n) noexcept;
 
-    float restartPhase = -1.0f;
     float restartPhaseLanes[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
-    float lastJumpPhase = 0.0f;   ///< S
-    float nextJumpPhase = 0.0f;   ///< O
-    int blockSize = 0;
-    BlockBufferArray scratch;
-    float* lastJumpPerSample = nullptr;
-    float* nextJumpPerSample = nullptr;
-    bool isOn = false;
-    bool hsSlave = false;
-    bool aaOn = false;
-    bool fmOn = false;
 };
 
 extern template class PolyBlepSawBase<1>;

@@ -26,22 +26,8 @@ inline float EdgeOffset(float restart, float width) noexcept
 
 template <int NumLanes>
 PolyBlepSquareBase<NumLanes>::PolyBlepSquareBase(std::string name)
-    : UnitModule(std::move(name), kNumInputs, kNumOutputs, SquareParamNames())
+    : PolyBlepJumpCore(std::move(name), kNumInputs, kNumOutputs, SquareParamNames(), kFMOn)
 {
-}
-
-template <int NumLanes>
-void PolyBlepSquareBase<NumLanes>::Init(float, int size)
-{
-    blockSize = size;
-    AllocateBlockBuffers(size, scratch, lastJumpPerSample, nextJumpPerSample);
-}
-
-template <int NumLanes>
-void PolyBlepSquareBase<NumLanes>::Reset(bool)
-{
-    lastJumpPhase = 0.0f;
-    std::fill(scratch.begin(), scratch.end(), 0.0f);
 }
 
 template <int NumLanes>
@@ -49,22 +35,9 @@ bool PolyBlepSquareBase<NumLanes>::UpdateParameters(ProcessContext&)
 {
     if (!mAnyParamChanged)
         return true;
-    if (IsParamChanged(kOn))
-    {
-        isOn = mParams[kOn].GetPlain() >= 0.5f;
-        Reset(false);
-    }
-    if (IsParamChanged(kHSSlave))
-    {
-        hsSlave = mParams[kHSSlave].GetPlain() >= 0.5f;
-        Reset(false);
-    }
-    if (IsParamChanged(kAAOn))
-        aaOn = mParams[kAAOn].GetPlain() >= 0.5f;
+    UpdateSwitches();
     if (IsParamChanged(kPWMOn))
         pwmOn = mParams[kPWMOn].GetPlain() >= 0.5f;
-    if (IsParamChanged(kFMOn))
-        fmOn = mParams[kFMOn].GetPlain() >= 0.5f;
     if (IsParamChanged(kHSPhase0) || IsParamChanged(kPulseWidth))
     {
         restartPhase = mParams[kHSPhase0].GetPlain();
@@ -116,36 +89,12 @@ void PolyBlepSquareBase<NumLanes>::ProcessSynced(const ProcessContext& context, 
 {
     const float* const phaseIn = context.mInputs[0];
     const float* const incrementIn = context.mInputs[1];
-    const float* const resetIn = InputOrNull(context, 2);
     const float* const timeToNextIn = InputOrNull(context, 3);
     const float* const timeSinceIn = InputOrNull(context, 4);
     const float restart = restartPhase;
 
-    // Pass 1: the jump phases, as in the saw core.
-    for (uint32_t i = 0; i < n; ++i)
-    {
-        const float phi = phaseIn[i];
-        const float delta = fmOn ? incrementIn[i] : incrementIn[0];
-        const float timeToNext = timeToNextIn != nullptr ? timeToNextIn[i] : kNoDiscontinuity;
-        if (resetIn != nullptr && resetIn[i] != 0.0f)
-            lastJumpPhase = nextJumpPhase;
-        if (timeToNext < 2.0f)
-        {
-            const float advance = delta * timeToNext;
-            if (delta > 0.0f)
-                nextJumpPhase = advance > 1.0f - phi ? advance - (1.0f - phi) : phi + advance;
-            else if (delta < 0.0f)
-            {
-                nextJumpPhase = phi + advance;
-                if (nextJumpPhase < 0.0f)
-                    nextJumpPhase += 1.0f;
-            }
-            else
-                nextJumpPhase = phi;
-        }
-        lastJumpPerSample[i] = lastJumpPhase;
-        nextJumpPerSample[i] = nextJumpPhase;
-    }
+    // Pass 1: the jump phases S and O per sample.
+    TrackJumpPhases(context, n);
 
     // Pass 2: h collects the residuals of every edge near the sample, with the signs of a sum that
     // is subtracted from the naive pulse.

@@ -11,8 +11,7 @@
 // of 4 samples and at most the prepared block size.
 #pragma once
 
-#include "engine/dsp/AllocateBlockBuffers.h"
-#include "engine/dsp/UnitModule.h"
+#include "engine/dsp/oscillators/PolyBlepJumpCore.h"
 
 #include <cstdint>
 #include <string>
@@ -20,7 +19,7 @@
 namespace Norvane::dsp {
 
 template <int NumLanes>
-class PolyBlepSquareBase : public UnitModule
+class PolyBlepSquareBase : public PolyBlepJumpCore
 {
     static_assert(NumLanes == 1, "only the single-lane square core is built");
 
@@ -41,9 +40,6 @@ public:
 
     explicit PolyBlepSquareBase(std::string name);
 
-    void Init(float sampleRate, int blockSize) override;
-    /// Forgets the latched jump phase and clears the scratch arrays.
-    void Reset(bool full) override;
     bool UpdateParameters(ProcessContext& context) override;
     bool Process(ProcessContext& context) override;
 
@@ -57,24 +53,13 @@ private:
                      uint32_t n) const noexcept;
     void ProcessSynced(const ProcessContext& context, const float* widthIn, float* out, uint32_t n) noexcept;
 
-    float restartPhase = -1.0f;        ///< H
     float pulseWidth = -1.0f;          ///< w, clamped
     float restartComplement = 0.0f;    ///< 1 - H
     float widthComplement = 0.0f;      ///< 1 - w
     float edgeOffset = 0.0f;           ///< K = WrapPhase(H - w)
     float edgeOffsetComplement = 0.0f; ///< 1 - K
     bool restartBelowWidth = false;    ///< H < w
-    float lastJumpPhase = 0.0f;        ///< S
-    float nextJumpPhase = 0.0f;        ///< O
-    int blockSize = 0;
-    BlockBufferArray scratch;
-    float* lastJumpPerSample = nullptr;
-    float* nextJumpPerSample = nullptr;
-    bool isOn = false;
-    bool hsSlave = false;
-    bool aaOn = false;
     bool pwmOn = false;
-    bool fmOn = false;
 };
 
 extern template class PolyBlepSquareBase<1>;
