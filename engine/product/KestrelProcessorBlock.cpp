@@ -255,6 +255,11 @@ bool KestrelProcessor::ProcessProduct(dsp::ProcessContext& context)
     dsp::RunModule(GetModulatorSlots(), plain);
     dsp::RunModule(matrix, plain);
 
+    // Continuous tuning: the sounding notes follow the tuning as it changes.
+    if (const MtsEspClient* client = GetTuningClient(); client != nullptr && GetGlider().IsContinuousTuning())
+        for (const uint32_t v : GetActiveVoices())
+            GetGlider().Retune(v, *client);
+
     dsp::ProcessContext glideContext = MemberContext(context, mGlideInputs.data(), 1, nullptr, 0);
     dsp::RunModule(GetGlider(), glideContext);
 

@@ -131,6 +131,25 @@ void Glider<N, S>::NoteOn(uint64_t voice, float note, const TuningClient* client
 }
 
 template <uint32_t N, typename S>
+void Glider<N, S>::Retune(uint64_t voice, const TuningClient& client) noexcept
+{
+    if (voice >= N)
+        return;
+    const uint8_t note = static_cast<uint8_t>(mVoiceNote[voice] & 0xFF);
+    const uint8_t channel = static_cast<uint8_t>(mVoiceNote[voice] >> 8);
+    const float target =
+        std::clamp(static_cast<float>(note) + client.GetRetuningSemitones(note & 0x7F, channel), 0.0f, 127.0f);
+    S& smoother = mSmoothers[voice];
+    if (target == smoother.GetTarget())
+        return;
+    smoother.SetTarget(target);
+    smoother.mTime = GlideTime();
+    if (GetPlainValue(kSpeed) == 0.0f)
+        smoother.mSpan = std::fabs(target - smoother.GetCurrent());  // constant time, as for a note
+    smoother.UpdateCoefficients();
+}
+
+template <uint32_t N, typename S>
 float Glider<N, S>::GetVoicePitch(uint64_t voice) noexcept
 {
     if (voice >= N)

@@ -7,7 +7,8 @@
 //
 // Parameters: "On" (glide when above 0.5), "Time" (seconds, modulated through input 0, at least
 // 1e-12), "Speed" (exactly 0: every glide lasts "Time"; exactly 1: 12 semitones per "Time"),
-// "Quantize" (the reported pitch moves in whole semitones), "Continuous_Tuning" (stored only),
+// "Quantize" (the reported pitch moves in whole semitones), "Continuous_Tuning" (the product retunes the
+// sounding voices every block while it is on, see Retune),
 // "StartFromLastTarget" (a glide starts from the newest note's target instead of where the
 // previous glide currently is).
 //
@@ -53,6 +54,10 @@ public:
 
     /// Starts the voice's glide towards note (+ the client's retuning of it), clamped to 0..127.
     void NoteOn(uint64_t voice, float note, const TuningClient* client, uint8_t channel) noexcept;
+    /// Moves the voice's target to its last note plus the client's current retuning of it (clamped
+    /// to 0..127); the voice glides there like to a new note, without restarting. Nothing for a
+    /// voice index beyond the voices.
+    void Retune(uint64_t voice, const TuningClient& client) noexcept;
     /// The voice's current pitch; -1 for a voice index beyond the voices.
     float GetVoicePitch(uint64_t voice) noexcept;
 

@@ -133,6 +133,30 @@ TEST_F(GliderFixture, TargetIncludesTheRetuningWithinTheMidiRange)
     EXPECT_EQ(glider.GetVoicePitch(1), 0.0f);
 }
 
+TEST_F(GliderFixture, RetuneFollowsTheClientsCurrentTuningOfTheVoicesNote)
+{
+    ShiftedTuning tuning(0.25f);
+    glider.NoteOn(3, 64.0f, &tuning, 5);
+    ASSERT_EQ(BlocksUntil(3, 64.25f), 1) << "the first note does not glide";
+
+    // The tuning moves while the note sounds: the voice glides to the new pitch of the same note.
+    tuning.mShift = -0.5f;
+    glider.Retune(3, tuning);
+    Block();
+    const float between = glider.GetVoicePitch(3);
+    EXPECT_LT(between, 64.25f);
+    EXPECT_GT(between, 63.5f);
+    EXPECT_GT(BlocksUntil(3, 63.5f), 0);
+    EXPECT_EQ(glider.GetVoiceNote(3), 5 * 256 + 64);
+
+    // With the glide off the new tuning applies at once; the MIDI range still bounds it.
+    glider.SetNormalizedValue(TestGlider::kOn, 0.0f);
+    tuning.mShift = 80.0f;
+    glider.Retune(3, tuning);
+    EXPECT_EQ(glider.GetVoicePitch(3), 127.0f);
+    glider.Retune(8, tuning);  // beyond the voices: nothing
+}
+
 TEST_F(GliderFixture, NewVoiceStartsWhereTheNewestVoiceIsOrFromItsTarget)
 {
     glider.NoteOn(0, 60.0f, nullptr, 0);
