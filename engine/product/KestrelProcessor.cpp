@@ -2,6 +2,7 @@
 
 #include "engine/tables/EngineTables.h"
 #include "engine/tables/ResamplerTables.h"
+#include "engine/tables/TempoSyncTables.h"
 
 #include <tuple>
 
@@ -170,6 +171,11 @@ void KestrelProcessor::InitProduct(float sampleRate, int blockSize)
         }
         return ProcessFilterCopies(GetVoicesModule().GetFilter(), context, std::span<const uint32_t>(mActiveFilterCopies));
     });
+
+    // The voice LFOs take the engine's synchronised-rate lists again, which puts both of their rate
+    // choices back to the first step.
+    for (uint32_t v = 0; v < kNumVoices; ++v)
+        voices.GetLfo().GetCopy(v).SetSyncTable(VoiceLfoSyncRates, VoiceLfoAllRatesSource);
 
     mOscHighPass = OnePoleHighPass::FromAngle(kOscHighPassAngle / sampleRate);
     mOutHighPass = OnePoleHighPass::FromAngleDouble(kOutHighPassAngle / static_cast<double>(sampleRate));

@@ -112,6 +112,8 @@ void KestrelProcessor::UpdateExpression() noexcept
 
 void KestrelProcessor::UpdateVoiceMode() noexcept
 {
+    if (ProductChanged(kPortamentoMode))
+        GetGlider().SetModeFlag(ProductNormalized(kPortamentoMode) < 0.5f);
     if (ProductChanged(kPolyphony))
     {
         const auto polyphony = static_cast<uint32_t>(ProductPlain(kPolyphony));

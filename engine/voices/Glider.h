@@ -64,6 +64,10 @@ public:
     /// MIDI channel in the high byte, note number in the low byte of the voice's last note.
     uint16_t GetVoiceNote(uint64_t voice) const noexcept { return voice < NumVoices ? mVoiceNote[voice] : 0; }
     bool IsContinuousTuning() const noexcept { return mContinuousTuning; }
+    /// The glide mode flag the product sets from its "Portamento_Mode"; the glide itself does not
+    /// depend on it.
+    void SetModeFlag(bool flag) noexcept { mModeFlag = flag; }
+    bool GetModeFlag() const noexcept { return mModeFlag; }
 
 private:
     float GlideTime() noexcept;
@@ -73,6 +77,7 @@ private:
     uint64_t mCount = NumVoices;
     uint16_t mVoiceNote[NumVoices] = {};
     bool mContinuousTuning = true;
+    bool mModeFlag = false;
     uint64_t mLastVoice = 0;
     bool mHasLastVoice = false;
 };
