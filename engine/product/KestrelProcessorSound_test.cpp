@@ -130,6 +130,31 @@ TEST_F(ProductSound, EightHeldNotesSoundEightVoicesAndANinthSteals)
         EXPECT_EQ(Product().GetVoice(v).mInfo.mNote, kChord[v]) << v;
 }
 
+TEST_F(ProductSound, AFreshVoiceCountsItsSubOscillatorWrapsFromZero)
+{
+    mPlayer->Set("SubOsc_Range", 1.0f);  // the sub-oscillator divides by four
+    const auto& sub = Product().GetVoicesModule().GetVco().GetCopy(0).GetSubOsc();
+    RenderedAudio audio;
+    // Leave voice 0 with a wrap count of 2 when its note has ended (the count stands still then).
+    bool primed = false;
+    for (uint32_t blocks = 1; blocks < 200 && !primed; ++blocks)
+    {
+        mPlayer->NoteOn(60);
+        for (uint32_t b = 0; b < blocks; ++b)
+            mPlayer->RenderBlock(audio);
+        mPlayer->NoteOff(60);
+        for (int b = 0; b < 4000 && ActiveVoices() > 0; ++b)
+            mPlayer->RenderBlock(audio);
+        primed = ActiveVoices() == 0 && sub.GetWrapCount() == 2;
+    }
+    ASSERT_TRUE(primed);
+    // One block of a new note at 261.6 Hz wraps the master at most once: counted from 0, not from 2.
+    mPlayer->NoteOn(60);
+    mPlayer->RenderBlock(audio);
+    ASSERT_EQ(ActiveVoices(), 1u);
+    EXPECT_LE(sub.GetWrapCount(), 1u);
+}
+
 TEST_F(ProductSound, StealingAVoiceOfAGroupOfFourStopsTheWholeGroup)
 {
     KestrelProcessor& product = Product();

@@ -166,6 +166,7 @@ void KestrelProcessor::StartVoice(uint32_t voice, const Note& note, bool legato)
     else if (!legato)
     {
         EnableVoiceChain(voice, true);
+        vco.GetSubOsc().ResetWrapCount();
         mOscHighPassState.fill(kOscHighPassStart);
 
         const uint32_t lane = voice % Voices::kFilterLanes;
