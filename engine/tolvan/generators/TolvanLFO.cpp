@@ -87,6 +87,20 @@ void RenderFours(const float* phases, float* out, uint32_t first, uint32_t last,
     }
 }
 
+// The Cephes exponential's polynomial of the reduced argument x: 1 + x + x^2 P(x). For x in
+// [0, 0.3) it is the whole Exp8: there x log2(e) + 1/2 lies in [1/2, 1), so the reduction's whole
+// part is 0 (subtracting 0 × ln 2 and scaling by 2^0 leave every value as it is).
+__attribute__((target("avx2"))) inline __m256 Exp8Polynomial(__m256 x) noexcept
+{
+    using namespace MappingTools::cephes::constants;
+    const __m256 z = _mm256_mul_ps(x, x);
+    __m256 y = _mm256_set1_ps(kExpP[0]);
+    for (int i = 1; i < 6; ++i)
+        y = _mm256_add_ps(_mm256_mul_ps(y, x), _mm256_set1_ps(kExpP[i]));
+    y = _mm256_add_ps(_mm256_mul_ps(y, z), x);
+    return _mm256_add_ps(y, _mm256_set1_ps(1.0f));
+}
+
 // MappingTools::cephes::Exp4 on eight lanes, operation for operation (no fused multiply-add), so
 // that both widths give the same bits. With kInRange the caller has checked that every lane lies
 // within [kExpLo, kExpHi] (so no NaN either), where the clamps and the NaN blend change nothing.
@@ -108,13 +122,7 @@ __attribute__((target("avx2"))) inline __m256 Exp8(__m256 x) noexcept
 
     x = _mm256_sub_ps(x, _mm256_mul_ps(fx, _mm256_set1_ps(kLn2Hi)));
     x = _mm256_sub_ps(x, _mm256_mul_ps(fx, _mm256_set1_ps(kLn2Lo)));
-    const __m256 z = _mm256_mul_ps(x, x);
-
-    __m256 y = _mm256_set1_ps(kExpP[0]);
-    for (int i = 1; i < 6; ++i)
-        y = _mm256_add_ps(_mm256_mul_ps(y, x), _mm256_set1_ps(kExpP[i]));
-    y = _mm256_add_ps(_mm256_mul_ps(y, z), x);
-    y = _mm256_add_ps(y, _mm256_set1_ps(1.0f));
+    __m256 y = Exp8Polynomial(x);
 
     __m256i n = _mm256_cvttps_epi32(fx);
     n = _mm256_slli_epi32(_mm256_add_epi32(n, _mm256_set1_epi32(0x7f)), 23);
@@ -125,20 +133,6 @@ __attribute__((target("avx2"))) inline __m256 Exp8(__m256 x) noexcept
     return _mm256_or_ps(_mm256_and_ps(isNan, input), _mm256_andnot_ps(isNan, y));
 }
 
-// Exp8 of x for x in [0, 0.3): there x log2(e) + 1/2 lies in [1/2, 1), so the reduction's whole
-// part is 0 (subtracting 0 × ln 2 and scaling by 2^0 leave every value as it is) and only the
-// polynomial remains.
-__attribute__((target("avx2"))) inline __m256 Exp8NearZero(__m256 x) noexcept
-{
-    using namespace MappingTools::cephes::constants;
-    const __m256 z = _mm256_mul_ps(x, x);
-    __m256 y = _mm256_set1_ps(kExpP[0]);
-    for (int i = 1; i < 6; ++i)
-        y = _mm256_add_ps(_mm256_mul_ps(y, x), _mm256_set1_ps(kExpP[i]));
-    y = _mm256_add_ps(_mm256_mul_ps(y, z), x);
-    return _mm256_add_ps(y, _mm256_set1_ps(1.0f));
-}
-
 // Exp8, leaving out the steps that change nothing when every lane allows it.
 __attribute__((target("avx2"))) inline __m256 Exp8Checked(__m256 x) noexcept
 {
@@ -146,7 +140,7 @@ __attribute__((target("avx2"))) inline __m256 Exp8Checked(__m256 x) noexcept
     const __m256 nearZero = _mm256_and_ps(_mm256_cmp_ps(x, _mm256_setzero_ps(), _CMP_GE_OQ),
                                           _mm256_cmp_ps(x, _mm256_set1_ps(0.3f), _CMP_LT_OQ));
     if (_mm256_movemask_ps(nearZero) == 0xFF)
-        return Exp8NearZero(x);
+        return Exp8Polynomial(x);
     const __m256 inRange = _mm256_and_ps(_mm256_cmp_ps(x, _mm256_set1_ps(kExpLo), _CMP_GE_OQ),
                                          _mm256_cmp_ps(x, _mm256_set1_ps(kExpHi), _CMP_LE_OQ));
     if (_mm256_movemask_ps(inRange) == 0xFF)
