@@ -2,6 +2,7 @@
 
 #include "basictools/log/CLog.h"
 #include "basictools/stlutils/CException.h"
+#include "basictools/stlutils/CheckedNumbers.h"
 
 #include <utf8.h>
 
@@ -42,20 +43,6 @@ std::string ReadWholeStream(std::ifstream& file, const std::string& displayPath)
             CLog::Log("description", CLog::Error, "Error reading: ", displayPath);
     }
     return text;
-}
-
-// The conversion of std::stoi with the texts that the stored files' readers report.
-int ToInt(const std::string& text)
-{
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    errno = 0;
-    const long value = std::strtol(begin, &end, 10);
-    if (end == begin)
-        throw std::invalid_argument("invalid stoi argument");
-    if (errno == ERANGE || value < INT_MIN || value > INT_MAX)
-        throw std::out_of_range("stoi argument out of range");
-    return static_cast<int>(value);
 }
 
 const char* CopyToPool(Document& document, std::string_view text)
@@ -210,9 +197,9 @@ bool ReadVersion(const Node* node, int& major, int& minor, int& patch)
     if (secondDot == std::string::npos)
         NORVANE_THROW("Version without 2 . : " + version);
 
-    major = ToInt(version.substr(0, firstDot));
-    minor = ToInt(version.substr(firstDot + 1, secondDot - firstDot - 1));
-    patch = ToInt(version.substr(secondDot + 1));
+    major = stlutils::StoI(version.substr(0, firstDot));
+    minor = stlutils::StoI(version.substr(firstDot + 1, secondDot - firstDot - 1));
+    patch = stlutils::StoI(version.substr(secondDot + 1));
     return true;
 }
 
