@@ -138,7 +138,7 @@ TEST(SignalRegistries, HookThatClaimsWithoutRegisteringIsAnErrorAndAskedAgain)
     EXPECT_FALSE(object.GetSignal("liar", entry));
     EXPECT_EQ(object.slotHookCalls, 2);
     EXPECT_EQ(object.signalHookCalls, 1);
-    EXPECT_TRUE(object.Slots::Entries().empty());
+    EXPECT_TRUE(object.SlotEntries().empty());
 
     const std::vector<LoggedLine> lines = log.Take();
     ASSERT_EQ(lines.size(), 3u);
@@ -201,8 +201,8 @@ TEST(SignalRegistries, LookupHitAllocatesOnlyTheEntryCopy)
         action();
         return counter.Count();
     };
-    const int signalCopy = allocationsOf([&] { RegistryEntry copy(signals.Entries().find(signalName)->second); });
-    const int slotCopy = allocationsOf([&] { RegistryEntry copy(slots.Entries().find(slotName)->second); });
+    const int signalCopy = allocationsOf([&] { RegistryEntry copy(signals.SignalEntries().find(signalName)->second); });
+    const int slotCopy = allocationsOf([&] { RegistryEntry copy(slots.SlotEntries().find(slotName)->second); });
     ASSERT_GT(signalCopy, 0);
     ASSERT_GT(slotCopy, signalCopy); // the function's captures live on the heap too
 

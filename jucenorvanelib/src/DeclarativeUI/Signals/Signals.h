@@ -57,7 +57,7 @@ public:
 
     // Read-only views: the registered entries (read without calling the hook) and the records of
     // the connections made from this registry.
-    const RegistryEntryMap& Entries() const { return mEntries; }
+    const RegistryEntryMap& SignalEntries() const { return mEntries; }
     const ConnectionMap& Connections() const { return mConnections; }
 
 protected:

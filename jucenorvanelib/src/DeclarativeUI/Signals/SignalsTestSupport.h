@@ -13,6 +13,7 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -35,24 +36,28 @@ struct LoggedLine
     bool IsLocated() const { return message.find("] ") != std::string::npos && message.front() != '['; }
 };
 
-class SignalLog
+class SignalLog : public Norvane::testing::LogCapture
 {
 public:
     std::vector<LoggedLine> Lines() const
     {
-        std::vector<LoggedLine> lines;
-        for (const std::string& raw : mCapture.Lines())
-            lines.push_back(Split(raw));
-        return lines;
+        std::lock_guard<std::mutex> lock(mLinesMutex);
+        return mLines;
     }
 
     // Lines written since the last call.
     std::vector<LoggedLine> Take()
     {
-        std::vector<LoggedLine> all = Lines();
-        std::vector<LoggedLine> fresh(all.begin() + static_cast<std::ptrdiff_t>(mTaken), all.end());
-        mTaken = all.size();
+        std::lock_guard<std::mutex> lock(mLinesMutex);
+        std::vector<LoggedLine> fresh(mLines.begin() + static_cast<std::ptrdiff_t>(mTaken), mLines.end());
+        mTaken = mLines.size();
         return fresh;
+    }
+
+    void OnLogLine(const std::string& line) override
+    {
+        std::lock_guard<std::mutex> lock(mLinesMutex);
+        mLines.push_back(Split(line));
     }
 
 private:
@@ -77,7 +82,8 @@ private:
         return {trim(fields[2]), trim(fields[3]), message};
     }
 
-    Norvane::testing::LogCapture mCapture;
+    mutable std::mutex mLinesMutex;
+    std::vector<LoggedLine> mLines;
     std::size_t mTaken = 0;
 };
 

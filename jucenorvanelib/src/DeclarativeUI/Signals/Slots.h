@@ -52,7 +52,7 @@ public:
     SignalType GetSlotType(const std::string& name);
 
     // The registered entries, read without calling the hook.
-    const RegistryEntryMap& Entries() const { return mEntries; }
+    const RegistryEntryMap& SlotEntries() const { return mEntries; }
 
 protected:
     // The on-demand creation hook, called only by GetSlot after `name` missed. An owner that knows
