@@ -238,6 +238,21 @@ TEST_F(SignalConnectorTest, DestroyedDestinationIsDisconnectedAndTheSourceRecord
     EXPECT_EQ(source.Connections().size(), 1u);
 }
 
+TEST_F(SignalConnectorTest, DestinationMayOutliveTheSignalsConnectedToIt)
+{
+    {
+        Source shortLived;
+        SignalConnector fromShortLived(&shortLived, &destination);
+        ASSERT_TRUE(fromShortLived.Connect("sig", "f"));
+        ASSERT_TRUE(fromShortLived.Connect("sig", "d(0.5)"));
+        shortLived.sig(1);
+    }
+    ASSERT_TRUE(connector.Connect("sig", "f")); // prunes the handles of the dead connections
+    source.sig(2);
+    EXPECT_EQ(destination.ints, (std::vector<int>{1, 2}));
+    EXPECT_EQ(destination.doubles, std::vector<double>{0.5});
+}
+
 TEST_F(SignalConnectorTest, ObjectCanConnectItsOwnSignalToItsOwnSlot)
 {
     EveryTypeObject object;
