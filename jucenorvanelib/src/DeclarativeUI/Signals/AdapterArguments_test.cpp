@@ -226,11 +226,12 @@ TEST(AdapterArguments, ArbitraryTextsAlwaysEndInAnAnswer)
             float single = 0.0f;
             double real = 0.0;
             std::string string;
+            using Sig = void(const std::string&, int, int);
             const int accepted =
-                int(ParseAdapterArg<int, void(const std::string&, int, int)>(token, integer, source, 1, signalEntry, slotEntry)) +
-                int(ParseAdapterArg<float, void(const std::string&, int, int)>(token, single, source, 1, signalEntry, slotEntry)) +
-                int(ParseAdapterArg<double, void(const std::string&, int, int)>(token, real, source, 1, signalEntry, slotEntry)) +
-                int(ParseAdapterArg<std::string, void(const std::string&, int, int)>(token, string, source, 1, signalEntry, slotEntry));
+                int(ParseAdapterArg<int, Sig>(token, integer, source, 1, signalEntry, slotEntry)) +
+                int(ParseAdapterArg<float, Sig>(token, single, source, 1, signalEntry, slotEntry)) +
+                int(ParseAdapterArg<double, Sig>(token, real, source, 1, signalEntry, slotEntry)) +
+                int(ParseAdapterArg<std::string, Sig>(token, string, source, 1, signalEntry, slotEntry));
             ASSERT_EQ(log.Take().size(), static_cast<std::size_t>(4 - accepted)) << token;
         }
 

@@ -42,7 +42,8 @@ bool SignalConnector::Connect(const std::string& signalName, const std::string& 
         std::function<Sig> fn = boost::any_cast<std::function<Sig>>(slotEntry.value);
         if (!fn)
         {
-            CLog::Log("internal", CLog::Error, "[SignalConnector::Connect] any_cast<boost::signals2::slot<??? *> failed ");
+            CLog::Log("internal", CLog::Error,
+                      "[SignalConnector::Connect] any_cast<boost::signals2::slot<??? *> failed ");
             return false;
         }
         return Connect<Sig>(mSource, mDestination, signalEntry, slotEntry, std::move(fn));
@@ -134,7 +135,8 @@ bool SignalConnector::Connect(Signals* source, Slots* destination, const Registr
     auto* const signal = boost::any_cast<boost::signals2::signal<Sig>*>(signalEntry.value);
     if (signal == nullptr)
     {
-        CLog::Log("internal", CLog::Error, "[SignalConnector::Connect] any_cast<boost::signals2::signal<??? *> failed ");
+        CLog::Log("internal", CLog::Error,
+                  "[SignalConnector::Connect] any_cast<boost::signals2::signal<??? *> failed ");
         return false;
     }
     boost::signals2::connection& record =
@@ -174,7 +176,8 @@ bool SignalConnector::Disconnect(Signals* source, Slots* destination, const Regi
     const auto record = source->mConnections.find(ConnectionKey{source, signalEntry.name, destination, slotEntry.name});
     if (record == source->mConnections.end())
     {
-        CLog::Log("internal", CLog::Error, "[SignalConnector::Disconnect] connection does not exist ", signalEntry.name);
+        CLog::Log("internal", CLog::Error, "[SignalConnector::Disconnect] connection does not exist ",
+                  signalEntry.name);
         return false;
     }
     record->second.disconnect();

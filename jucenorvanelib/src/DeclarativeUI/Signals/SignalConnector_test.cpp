@@ -157,6 +157,9 @@ TEST_F(SignalConnectorTest, SlotTextsChooseTheRoadByTheirLastCharacter)
     EXPECT_EQ(log.Take().back().Text(), "The slot f(a does not exist in this component");
 
     // The slot name ends at the first '(' and the list runs to the final ')'.
+    EXPECT_FALSE(connector.Connect("sig", "f(g(x))"));
+    EXPECT_EQ(OnlyLine().message,
+              "Bad value 'g(x)' for argument 1 of slot f. Expected a int.\n(exception: invalid stoi argument)");
     EXPECT_FALSE(connector.Connect("sig", "s(g(x))"));
     EXPECT_EQ(OnlyLine().message,
               "Bad value g(x) for argument 1 of slot s: Strings need to be between single quotes ' or back quotes `.");
