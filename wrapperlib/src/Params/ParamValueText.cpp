@@ -25,9 +25,12 @@ std::string FormatFloatValue(float value, int32_t precision)
     if (precision < 0)
         precision = GetAutomaticPrecision(value);
 
-    // Rounded in float arithmetic, as the stored precisions were tuned against.
+    // Rounded in float arithmetic, as the stored precisions were tuned against. When value x 10^p
+    // leaves the float range the rounding would give inf / inf = NaN; the value is then printed as
+    // it is (the printing rounds to the same decimals).
     const auto scale = static_cast<float>(std::pow(10.0, precision));
-    float rounded = std::round(value * scale) / scale;
+    const float scaled = value * scale;
+    float rounded = std::isfinite(scaled) ? std::round(scaled) / scale : value;
     if (std::fabs(rounded) < std::numeric_limits<float>::epsilon())
         rounded = 0.0f;
 
