@@ -85,8 +85,7 @@ void ZeroChannels(float** channels, size_t channelCount)
 
 Rebufferizer::Rebufferizer()
     : mEngineRecord(std::make_unique<ProcessDataWithBuffers>()),
-      mHoldRecord(std::make_unique<ProcessDataWithBuffers>()),
-      mCarried(std::make_unique<CarriedParameter[]>(kCarriedCapacity))
+      mHoldRecord(std::make_unique<ProcessDataWithBuffers>())
 {
 }
 
@@ -132,7 +131,7 @@ bool Rebufferizer::SetUp(const Processor::Info_V6& info, uint32_t parameterIdBas
     }
 
     mParameterIdBase = parameterIdBase;
-    mCarriedCount = 0;
+    mCarried.Clear();
     mCarryClock = 1;
     mCarryHorizon = 0;
     mIsSetUp = true;
@@ -271,6 +270,7 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& host, EngineBlockRunner& runn
             beatsPerSample = (1.0f / 60.0f) / host.mSampleRate * tempo;
     }
 
+    MarkHostParameterIds(host);
     mBlocksThisCall = 0;
     mShortHostBlock = hostFrames < blockSize;
     uint32_t hostPosition = 0;
@@ -289,9 +289,9 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& host, EngineBlockRunner& runn
         // The carry clock counts engine blocks (host calls for short host blocks); the horizon
         // marks the stamps already replayed. Values carried at the end of the last step (offset
         // -1) and not yet replayed go to this engine block unless the host block brings the id.
-        if (mCarryHorizon != mCarryClock - 1 && mCarriedCount > 0 && mCarried[0].mOffset == -1)
+        if (mCarryHorizon != mCarryClock - 1 && mCarried.Count() > 0 && mCarried[0].mOffset == -1)
         {
-            ReplayCarried(host);
+            ReplayCarried();
             mCarryHorizon = mCarryClock - 1;
         }
         else if (mBlocksThisCall == 0)
@@ -347,13 +347,13 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& host, EngineBlockRunner& runn
             remaining = 0;
         }
 
-        if (mCarriedCount > 0)
+        if (mCarried.Count() > 0)
         {
             // Carried offsets move from the engine block they were kept for to this step's host
             // positions, pick up the values at the step's last sample, and are then kept at the
             // sample before the fill position.
             const int32_t shift = static_cast<int32_t>(hostPosition) - static_cast<int32_t>(consumed) + 1;
-            const uint32_t existing = mCarriedCount;
+            const uint32_t existing = mCarried.Count();
             for (uint32_t i = 0; i < existing; ++i)
                 mCarried[i].mOffset += shift;
             CarryParameters(host, static_cast<int32_t>(hostPosition) - 1, static_cast<int32_t>(consumed) - 1,
@@ -364,14 +364,10 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& host, EngineBlockRunner& runn
     }
 
     // Values already replayed are forgotten; the stamps start again from 0 before the clock wraps.
-    uint32_t kept = 0;
-    for (uint32_t i = 0; i < mCarriedCount; ++i)
-        if (mCarried[i].mStamp > mCarryHorizon)
-            mCarried[kept++] = mCarried[i];
-    mCarriedCount = kept;
+    mCarried.RemoveStampsUpTo(mCarryHorizon);
     if (mCarryHorizon >= 0x80000000u)
     {
-        for (uint32_t i = 0; i < mCarriedCount; ++i)
+        for (uint32_t i = 0; i < mCarried.Count(); ++i)
             mCarried[i].mStamp -= mCarryHorizon;
         mCarryClock -= mCarryHorizon;
         mCarryHorizon = 0;
@@ -450,20 +446,15 @@ void Rebufferizer::SetEngineTransport(bool firstStepOfCall, float hostSongPositi
     }
 }
 
-void Rebufferizer::ReplayCarried(const ProcessDataWithBuffers& host)
+void Rebufferizer::ReplayCarried()
 {
     ProcessDataWithBuffers& engine = *mEngineRecord;
     ParameterValuePacket* list = engine.Parameters();
-    for (uint32_t i = 0; i < mCarriedCount && engine.mNumValuePackets < ProcessDataWithBuffers::kParameterCapacity;
-         ++i)
+    for (uint32_t i = 0;
+         i < mCarried.Count() && engine.mNumValuePackets < ProcessDataWithBuffers::kParameterCapacity; ++i)
     {
         const CarriedParameter& carried = mCarried[i];
-        if (carried.mStamp <= mCarryHorizon)
-            continue;
-        bool inHostBlock = false;
-        for (uint32_t k = 0; k < host.mNumValuePackets && !inHostBlock; ++k)
-            inHostBlock = host.mValuePackets[k].mIndex == carried.mId;
-        if (inHostBlock)
+        if (carried.mStamp <= mCarryHorizon || mCarried.IsInHostBlock(i))
             continue;
         ParameterValuePacket& packet = list[engine.mNumValuePackets++];
         packet.mIndex = carried.mId;
@@ -472,24 +463,31 @@ void Rebufferizer::ReplayCarried(const ProcessDataWithBuffers& host)
     }
 }
 
-const Rebufferizer::CarriedParameter* Rebufferizer::FindCarried(uint32_t id, uint32_t searchedCount) const
+void Rebufferizer::MarkHostParameterIds(const ProcessDataWithBuffers& host)
 {
-    for (uint32_t i = 0; i < searchedCount; ++i)
-        if (mCarried[i].mId == id)
-            return &mCarried[i];
-    return nullptr;
+    mCarried.StartHostBlock();
+    const ParameterValuePacket* packets = host.mValuePackets;
+    const uint32_t packetCount = packets != nullptr ? host.mNumValuePackets : 0;
+    for (uint32_t i = 0; i < packetCount; ++i)
+    {
+        if (i > 0 && packets[i].mIndex == packets[i - 1].mIndex)
+            continue;
+        const uint32_t index = mCarried.Find(packets[i].mIndex);
+        if (index != CarriedParameterList::kNotFound)
+            mCarried.MarkInHostBlock(index);
+    }
 }
 
 void Rebufferizer::TransferParameters(const ProcessDataWithBuffers& host, int32_t hostPosition, int32_t window,
                                       int32_t engineOffset, EngineBlockRunner& runner)
 {
-    ApplyParameterRuns(host, Target::EngineBlock, hostPosition, window, engineOffset, mCarriedCount, &runner);
+    ApplyParameterRuns(host, Target::EngineBlock, hostPosition, window, engineOffset, mCarried.Count(), &runner);
 }
 
 void Rebufferizer::CarryParameters(const ProcessDataWithBuffers& host, int32_t hostPosition, int32_t window,
                                    int32_t engineOffset)
 {
-    ApplyParameterRuns(host, Target::Carried, hostPosition, window, engineOffset, mCarriedCount, nullptr);
+    ApplyParameterRuns(host, Target::Carried, hostPosition, window, engineOffset, mCarried.Count(), nullptr);
 }
 
 void Rebufferizer::ApplyParameterRuns(const ProcessDataWithBuffers& host, Target target, int32_t hostPosition,
@@ -532,16 +530,16 @@ void Rebufferizer::ApplyParameterRuns(const ProcessDataWithBuffers& host, Target
         bool hasPrevious = true;
         int32_t previousOffset = 0;
         float previousValue = 0.0f;
-        const CarriedParameter* carried = nullptr;
+        uint32_t carried = CarriedParameterList::kNotFound;
         if (index >= 0)
         {
             previousOffset = SignedOffset(packets[index].mReserved);
             previousValue = packets[index].mValue;
         }
-        else if ((carried = FindCarried(id, carriedSearchCount)) != nullptr)
+        else if ((carried = mCarried.Find(id)) < carriedSearchCount)  // kNotFound is never below it
         {
-            previousOffset = carried->mOffset;
-            previousValue = carried->mValue;
+            previousOffset = mCarried[carried].mOffset;
+            previousValue = mCarried[carried].mValue;
         }
         else if (target == Target::EngineBlock)
         {
@@ -559,8 +557,9 @@ void Rebufferizer::ApplyParameterRuns(const ProcessDataWithBuffers& host, Target
             else
             {
                 previousValue = runner->CurrentValue(id);
-                if (mCarriedCount < kCarriedCapacity)
-                    mCarried[mCarriedCount++] = {id, 0, previousValue, mCarryClock};
+                const uint32_t appended = mCarried.Append({id, 0, previousValue, mCarryClock});
+                if (appended != CarriedParameterList::kNotFound)
+                    mCarried.MarkInHostBlock(appended);
             }
         }
         else
@@ -617,17 +616,17 @@ void Rebufferizer::StoreParameter(Target target, uint32_t id, int32_t engineOffs
         packet.mValue = value;
         return;
     }
-    for (uint32_t i = 0; i < mCarriedCount; ++i)
+    // Each id has one entry: a later value replaces the kept one (its stamp stays).
+    const uint32_t index = mCarried.Find(id);
+    if (index != CarriedParameterList::kNotFound)
     {
-        if (mCarried[i].mId == id)
-        {
-            mCarried[i].mValue = value;
-            mCarried[i].mOffset = engineOffset;
-            return;
-        }
+        mCarried[index].mValue = value;
+        mCarried[index].mOffset = engineOffset;
+        return;
     }
-    if (mCarriedCount < kCarriedCapacity)
-        mCarried[mCarriedCount++] = {id, engineOffset, value, mCarryClock - 1};
+    const uint32_t appended = mCarried.Append({id, engineOffset, value, mCarryClock - 1});
+    if (appended != CarriedParameterList::kNotFound)
+        mCarried.MarkInHostBlock(appended);
 }
 
 void Rebufferizer::CopyOutput(ProcessDataWithBuffers& source, ProcessDataWithBuffers& host, uint32_t hostPosition,

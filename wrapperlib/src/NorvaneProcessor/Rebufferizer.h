@@ -26,6 +26,7 @@
 #pragma once
 
 #include "processorsdk/include/NorvaneProcessorInterface.h"
+#include "wrapperlib/src/NorvaneProcessor/CarriedParameterList.h"
 #include "wrapperlib/src/NorvaneProcessor/ProcessDataWithBuffers.h"
 
 #include <cstdint>
@@ -53,17 +54,6 @@ class Rebufferizer
 public:
     /// Samples of one channel buffer; also the largest host block.
     static constexpr uint32_t kChannelBufferSize = 4096;
-    static constexpr uint32_t kCarriedCapacity = 16384;
-
-    /// A parameter value kept from one host block for the next, at `mOffset` relative to the
-    /// engine block being filled; `mStamp` is the carry clock when the value became known.
-    struct CarriedParameter
-    {
-        uint32_t mId = Processor::kNoParameterIndex;
-        int32_t mOffset = 0;
-        float mValue = 0.0f;
-        uint32_t mStamp = 0;
-    };
 
     Rebufferizer();
     virtual ~Rebufferizer();
@@ -133,7 +123,7 @@ private:
     void CopyInput(const ProcessDataWithBuffers& host, uint32_t hostPosition, uint32_t count);
     void TransferMidi(const ProcessDataWithBuffers& host, uint32_t hostPosition, uint32_t window);
     void SetEngineTransport(bool firstStepOfCall, float hostSongPosition, float beatsPerSample, uint8_t playing);
-    void ReplayCarried(const ProcessDataWithBuffers& host);
+    void ReplayCarried();
 
     /// The engine-block value of each host parameter run at host position `hostPosition`
     /// (interpolated between packets, from carried values or the processor's own value), stored
@@ -146,7 +136,7 @@ private:
     void ApplyParameterRuns(const ProcessDataWithBuffers& host, Target target, int32_t hostPosition, int32_t window,
                             int32_t engineOffset, uint32_t carriedSearchCount, EngineBlockRunner* runner);
     void StoreParameter(Target target, uint32_t id, int32_t engineOffset, float value);
-    const CarriedParameter* FindCarried(uint32_t id, uint32_t searchedCount) const;
+    void MarkHostParameterIds(const ProcessDataWithBuffers& host);
 
     /// Output audio at the fill position and output lists with offsets below `count` go to the
     /// host at `hostPosition`; consuming removes them from `source` and moves the rest earlier.
@@ -165,8 +155,7 @@ private:
     std::unique_ptr<ProcessDataWithBuffers> mEngineRecord;
     std::unique_ptr<ProcessDataWithBuffers> mHoldRecord;
 
-    std::unique_ptr<CarriedParameter[]> mCarried;
-    uint32_t mCarriedCount = 0;
+    CarriedParameterList mCarried;
 
     bool mIsSetUp = false;
     uint32_t mFill = 0;
