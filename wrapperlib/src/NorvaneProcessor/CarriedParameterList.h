@@ -53,7 +53,11 @@ public:
     void Clear();
 
     /// Starts a new host block: no entry is marked as in it.
-    void StartHostBlock() { ++mHostBlock; }
+    void StartHostBlock()
+    {
+        if (++mHostBlock == 0)  // 0 is the mark of a new entry
+            mHostBlock = 1;
+    }
     void MarkInHostBlock(uint32_t index) { mHostBlockOf[index] = mHostBlock; }
     bool IsInHostBlock(uint32_t index) const { return mHostBlockOf[index] == mHostBlock; }
 
