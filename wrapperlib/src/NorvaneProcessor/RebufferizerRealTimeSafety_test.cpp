@@ -8,10 +8,6 @@
 
 #include <gtest/gtest.h>
 
-// The wrapper library's test program counts heap allocations through this file's replaced
-// global allocation functions (exactly one file of the program may hold them).
-KESTREL_COUNTING_ALLOCATION_FUNCTIONS
-
 namespace Norvane::WrapperLib {
 namespace {
 
