@@ -1,6 +1,7 @@
 #include "jucenorvanelib/src/Preset/InstrumentTable.h"
 
 #include "basictools/stlutils/CheckedNumbers.h"
+#include "jucenorvanelib/src/Preset/PresetDataId.h"
 #include "jucenorvanelib/src/Tutorials/PresetClassificationTables.h"
 
 #include <algorithm>
@@ -294,6 +295,25 @@ PartDisplayName GetPartDisplayName(int index, uint32_t instrument)
 std::string GetProductDisplayName()
 {
     return InstrumentTable::GetDisplayName(InstrumentTable::kThisProduct, true);
+}
+
+std::string PresetDescriptorToString(const PresetDataId& id)
+{
+    std::string text = "p : " + id.mName + " sd : " + id.mSoundDesigner + " pk : " + id.mPack +
+                       " i : " + InstrumentTable::GetKey(static_cast<uint32_t>(id.mInstrument)) + " " +
+                       std::to_string(id.mVariationIndex) + " t : " + id.mType + " st : " + id.mSubtype +
+                       " m : " + (id.mMode != 0 ? "Multi" : "Single") + " c : [";
+    for (const auto& [category, values] : id.mCharacteristics)
+    {
+        text += " [" + category + ", ";
+        for (size_t i = 0; i < values.size(); ++i)
+            text += (i == 0 ? "" : ", ") + values[i];
+        text += "] ";
+    }
+    text += "] (";
+    text += id.mFactory ? "Factory" : "User";
+    text += ")";
+    return text;
 }
 
 } // namespace Norvane::JuceNorvaneLib

@@ -19,6 +19,8 @@
 
 namespace Norvane::JuceNorvaneLib {
 
+class PresetDataId;
+
 namespace InstrumentTable {
 
 constexpr uint32_t kRowCount = 105;
@@ -81,5 +83,8 @@ uint32_t GetSingleCount(uint32_t instrument);
 // The prefix that the parameter names of single `index` carry in a multi, and its label.
 PartDisplayName GetPartDisplayName(int index, uint32_t instrument);
 std::string GetProductDisplayName();
+// One line that identifies a preset in logs: "p : <name> sd : <sound designer> pk : <pack> i : <key>
+// <variation> t : <type> st : <subtype> m : <Single|Multi> c : [ [<category>, <values>] ...] (<Factory|User>)".
+std::string PresetDescriptorToString(const PresetDataId& id);
 
 } // namespace Norvane::JuceNorvaneLib
