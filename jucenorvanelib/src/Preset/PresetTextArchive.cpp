@@ -243,6 +243,10 @@ Number PresetTextIArchive::ReadNumber()
         result = std::from_chars(token.data(), token.data() + token.size(), value);
     if (result.ec != std::errc() || result.ptr != token.data() + token.size())
         Fail();
+    // Never written, and a stream does not read them either: "nan" and "inf" are no numbers here.
+    if constexpr (std::is_floating_point_v<Number>)
+        if (!std::isfinite(value))
+            Fail();
     return value;
 }
 

@@ -79,6 +79,8 @@ const FloatCase kFloatCases[] = {
     {12345678.0f, "12345678"},
     {0.0001f, "9.9999997e-05"},
     {-2.75f, "-2.75"},
+    {1e-40f, "9.9999461e-41"}, // subnormal
+    {3.4028235e38f, "3.4028235e+38"},
 };
 
 void CheckFloatCases()
@@ -198,6 +200,9 @@ TEST(PresetTextArchive, MalformedTokensAndShortStringsFail)
     EXPECT_EQ(read("-1", [](auto& a) { a.ReadUnsigned(); }), "input stream error");
     EXPECT_EQ(read("2", [](auto& a) { a.ReadBool(); }), "input stream error");
     EXPECT_EQ(read("0,5", [](auto& a) { a.ReadFloat(); }), "input stream error");
+    EXPECT_EQ(read("nan", [](auto& a) { a.ReadFloat(); }), "input stream error");
+    EXPECT_EQ(read("-inf", [](auto& a) { a.ReadFloat(); }), "input stream error");
+    EXPECT_EQ(read("3.5e38", [](auto& a) { a.ReadFloat(); }), "input stream error");
     EXPECT_EQ(read("5 ab", [](auto& a) { a.ReadString(); }), "input stream error");
     EXPECT_EQ(read("99999999999 ab", [](auto& a) { a.ReadString(); }), "input stream error");
     EXPECT_EQ(read("", [](auto& a) { a.ReadInt32(); }), "input stream error");
