@@ -6,6 +6,7 @@
 #include "basictools/stlutils/CException.h"
 #include "basictools/stlutils/StlUtils.h"
 #include "wrapperlib/src/NorvaneProcessor/ProcessorDescriptors.h"
+#include "wrapperlib/src/Params/InstrumentParamDescArray.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,7 +47,7 @@ ContentLoader::ContentLoader(int32_t instrumentId, bool primaryLoad, std::vector
     : mInstrumentId(instrumentId),
       mPrimaryLoad(primaryLoad),
       mMidiControllerNames(std::move(midiControllerNames)),
-      mContext(nullptr, this)
+      mContext(InstrumentParamDescArray::GetInstance()->FindOrNull(instrumentId), this)
 {
 }
 
@@ -62,6 +63,7 @@ int ContentLoader::ReadContent(void* hostName)
     mContext.mCurrentFile = std::filesystem::path(path);
 
     CTiming timing("Read Parameter XML " + FileNamePart(path), CLog::Info, "timing");
+    InstrumentParamDescArray::GetInstance()->CreateInstrument(mInstrumentId);
 
     if (path.empty())
     {
@@ -111,6 +113,10 @@ void ContentLoader::ReadDocument(const std::string& path)
         NORVANE_THROW("[Param XML] Couldn't parse constants node.");
     OnConstantsRead(mContext.mNumericConstants);
 
+    mContext.mDescriptors = &InstrumentParamDescArray::GetInstance()->Find(mInstrumentId);
+    ReadItemListDefinitions(mRootNode, mContext, true);
+    ReadMappingTables(mRootNode, mContext);
+
     OnBeforeParameters(mContext);
 
     mRootNode = nullptr;
@@ -128,6 +134,13 @@ void ContentLoader::ReadRootAttributes()
         NORVANE_THROW("Version minor should be inferior to 127");
     if (bugfix > 127)
         NORVANE_THROW("Version bugfix should be inferior to 127");
+    InstrumentParamDesc& descriptors = InstrumentParamDescArray::GetInstance()->Find(mInstrumentId);
+    descriptors.mContentVersionMajor = static_cast<uint8_t>(major);
+    descriptors.mContentVersionMinor = static_cast<uint8_t>(minor);
+    descriptors.mContentVersionBugfix = static_cast<uint8_t>(bugfix);
+    const xml_tools::Attribute* generated = FindAttribute(mRootNode, "instrument_version_generated");
+    descriptors.mInstrumentVersionGenerated =
+        generated ? std::string(generated->value(), generated->value_size()) : std::string();
 
     const std::string rootName(NameOf(mRootNode));
     if (const auto* attribute = FindAttribute(mRootNode, "orrery_params"))

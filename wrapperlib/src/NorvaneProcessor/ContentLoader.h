@@ -24,15 +24,17 @@
 #pragma once
 
 #include "basictools/math/ArithmeticExpression.h"
-#include "basictools/math/mapping/PotardMappingHolder.h"
+#include "basictools/math/mapping/MappedRange.h"
 #include "basictools/resources/Resources.h"
 #include "basictools/xml/XMLDocument.h"
 #include "basictools/xml/XMLTools.h"
 
 #include <filesystem>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -41,6 +43,7 @@ namespace Norvane::WrapperLib {
 
 class InstrumentParamDesc;
 struct ItemList;
+struct ParamDescriptor;
 
 class ContentLoader : public MultiThreadLoader
 {
@@ -73,6 +76,22 @@ public:
     // Reads the `<if>` element's children as if they stood in the enclosing element.
     using ChildrenReader = std::function<void(xml_tools::Node* ifElement)>;
 
+    // The seven mapping attributes of one element (the first attribute of each name; an absent
+    // one is empty) and the element's name for messages.
+    struct MappingAttributes
+    {
+        static MappingAttributes FromElement(const xml_tools::Node* element);
+
+        std::string mElementName;
+        std::string mMapping;                 // "mapping": curve description
+        std::string mMappingMin;              // "mapping-min": expression
+        std::string mMappingMax;              // "mapping-max": expression
+        std::string mMappingPrecision;        // "mapping-precision"
+        std::string mMappingPrecisionFinetune; // "mapping-precision-finetune"
+        std::string mMappingFlipped;          // "mapping-flipped": bool
+        std::string mMappingTable;            // "mapping-table": name of a mapping table
+    };
+
     ContentLoader(int32_t instrumentId, bool primaryLoad, std::vector<std::string> midiControllerNames);
     ~ContentLoader() override = default;
 
@@ -87,7 +106,7 @@ public:
     int ReadContent(void* hostName) override;
 
     // A mapping named `name` (a curve description such as "Exp(3)") over 0..1, precisions -1.
-    virtual MappingTools::PotardMappingHolder CreateMapping(const std::string& name, ParsingContext& context);
+    virtual MappingTools::MappedRange CreateMapping(const std::string& name, ParsingContext& context);
     // Called just before the parameter sections are read.
     virtual void OnBeforeParameters(ParsingContext& context);
     // Called right after the constants node, so that a derived loader can add numeric constants.
@@ -108,6 +127,47 @@ public:
     static void ReadConditional(xml_tools::Node* element, ParsingContext& context, const ChildrenReader& reader);
     // One "processor" node into `ProcessorDescriptors`; `sole` when it is the file's only one.
     static void ReadProcessorNode(xml_tools::Node* element, bool sole);
+
+    // Mapping tables: every "mapping-table" child of `node` ("name", "values": increasing numbers
+    // separated by commas or blanks, an "f" suffix allowed) is registered in the descriptor set's
+    // custom mappings. Without a descriptor set the values are only checked.
+    static void ReadMappingTables(xml_tools::Node* node, ParsingContext& context);
+    // The mapping the attributes declare: a curve ("mapping", "mapping-min", "mapping-max") or a
+    // mapping table ("mapping-table"), with precisions and the flipped flag; empty when they
+    // declare none. `paramName` prefixes some messages.
+    static void ReadMappingAttributes(std::optional<MappingTools::MappedRange>& mapping,
+                                      const MappingAttributes& attributes, const std::string& paramName,
+                                      ParsingContext& context);
+    static void ReadMappingNode(std::optional<MappingTools::MappedRange>& mapping, const xml_tools::Node* element,
+                                const std::string& paramName, ParsingContext& context);
+    // A parameter's mapping: from its own attributes, or from its versioned "mapping" children
+    // (each kept in mVersionedValues; the last, newest one is the mapping).
+    static void ReadParamMappings(const xml_tools::Node* paramElement, const MappingAttributes& attributes,
+                                  ParamDescriptor& descriptor, ParsingContext& context);
+
+    // Item lists. Definitions: every "item_list" child of `node` enters the context's table under
+    // its name (the table is emptied first when `clear` is set).
+    static void ReadItemListDefinitions(xml_tools::Node* node, ParsingContext& context, bool clear);
+    // The item list of one "param" element (inline, referenced or versioned) and its default item.
+    static void ReadItemList(xml_tools::Node* paramElement, ParsingContext& context, ParamDescriptor& descriptor);
+    // One versioned "item_list" reference of a parameter.
+    static void ReadVersionnedItemList(ParsingContext& context, ParamDescriptor& descriptor,
+                                       const xml_tools::Node* element);
+    // The list that the children of `node` declare: a shared named list or cached range when it is
+    // the only child, else a new list of the items, references, ranges and <if> blocks in order.
+    // `name` is used in messages only; `requireProcessorValues` makes every item need
+    // "processorvalue" once one has it.
+    static const ItemList& ReadUnversionnedItemList(xml_tools::Node* node, ParsingContext& context,
+                                                    const std::string& name, bool requireProcessorValues);
+    // A precomputed range ("from" with "to", or with "nb" and "step"): appended to `target`, or,
+    // without a target, a list cached in the context's table under a key made of the bounds.
+    // `nextValue` is the next automatic value, updated past the range. Ranges above
+    // kMaxPrecomputedItems items (or with a negative "nb") are refused.
+    static const ItemList& GetPrecomputedFromToList(ItemList* target, const xml_tools::Node* element,
+                                                    const std::string& name, ParsingContext& context,
+                                                    int32_t& nextValue);
+
+    static constexpr uint64_t kMaxPrecomputedItems = 100000;
 
     // ----- Results of the read -----
 
