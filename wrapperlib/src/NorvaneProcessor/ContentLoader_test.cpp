@@ -9,6 +9,7 @@
 #include "basictools/testsupport/LogCapture.h"
 #include "basictools/testsupport/TempFolder.h"
 #include "wrapperlib/src/NorvaneProcessor/ProcessorDescriptors.h"
+#include "wrapperlib/src/Params/InstrumentParamDescArray.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -160,6 +161,40 @@ TEST_F(ContentLoaderTest, RootFlagsHaveDefaultsAndTheFirstAttributeCounts)
 
     EXPECT_EQ(Read("badflag.xml", "", "version=\"1.0.0\" orrery_params=\"yes\""), 2);
     EXPECT_TRUE(mLog.Contains("Invalid argument for attribute orrery_params in node rootnode")) << mLog.Text();
+}
+
+TEST_F(ContentLoaderTest, TheDescriptorSetReceivesVersionListsAndTables)
+{
+    ASSERT_EQ(Read("content.xml", R"(<constants><double name="N" value="2"/></constants>
+                                     <item_list name="Modes"><item text="a"/><item from="1" nb="N"/></item_list>
+                                     <mapping-table name="Curve" values="0 5 10"/>)",
+                   "version=\"3.4.5\" instrument_version_generated=\"3.4.5-beta\""),
+              1)
+        << mLog.Text();
+    InstrumentParamDesc& descriptors = InstrumentParamDescArray::GetInstance()->Find(mLoader->GetInstrumentId());
+    EXPECT_EQ(descriptors.mContentVersionMajor, 3);
+    EXPECT_EQ(descriptors.mContentVersionMinor, 4);
+    EXPECT_EQ(descriptors.mContentVersionBugfix, 5);
+    EXPECT_EQ(descriptors.mInstrumentVersionGenerated, "3.4.5-beta");
+    ASSERT_NE(descriptors.FindCustomMapping("Curve"), nullptr);
+    EXPECT_EQ(descriptors.FindCustomMapping("Curve")->GetMaxValue(), 10.0f);
+    const ContentLoader::ParsingContext& context = mLoader->GetContext();
+    EXPECT_EQ(context.mDescriptors, &descriptors);
+    EXPECT_EQ(context.mItemLists.at("Modes")->mNames, (std::vector<std::string>{"a", "1", "2"}));
+
+    // A loader made for an instrument that exists starts with its descriptor set.
+    ContentLoader later(mLoader->GetInstrumentId(), false, {});
+    EXPECT_EQ(later.GetContext().mDescriptors, &descriptors);
+}
+
+TEST_F(ContentLoaderTest, FaultsOfTheDefinitionPassesFailTheRead)
+{
+    EXPECT_EQ(Read("duplicates.xml", R"(<item_list name="L"><item text="a"/></item_list>
+                                        <item_list name="L"><item text="b"/></item_list>)"),
+              2);
+    EXPECT_TRUE(mLog.Contains(" : Duplicated Item List name L(")) << mLog.Text();
+    EXPECT_EQ(Read("table.xml", R"(<mapping-table name="T" values="3 2"/>)"), 2);
+    EXPECT_TRUE(mLog.Contains(" : TablePotardMapping: table is not striclty increasing.\n")) << mLog.Text();
 }
 
 // ----- Processor nodes -----
