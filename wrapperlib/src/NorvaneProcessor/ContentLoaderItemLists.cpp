@@ -10,6 +10,7 @@
 #include "wrapperlib/src/Params/ParamDescriptor.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <limits>
 #include <locale>
@@ -376,13 +377,6 @@ const ItemList& ContentLoader::GetPrecomputedFromToList(ItemList* target, const 
     if (!to && !nb)
         NORVANE_THROW(name + ": 'from' requires 'to' or 'nb'.");
 
-    ItemList* list = target;
-    if (!list)
-    {
-        // Only stand-alone ranges are cached; a range inside a larger list is generated into it.
-        list = &DescriptorsOf(context).AddValueList();
-        context.mItemLists.emplace(key, list);
-    }
     int32_t value = nextValue;
     if (const xml_tools::Attribute* firstProcessorValue = FindAttribute(element, "first-processor-value"))
     {
@@ -394,6 +388,18 @@ const ItemList& ContentLoader::GetPrecomputedFromToList(ItemList* target, const 
         {
             value = 0;
         }
+    }
+
+    const int64_t itemCount = to ? std::abs(static_cast<int64_t>(last) - first) + 1 : static_cast<int64_t>(count);
+    if (itemCount > 0 && static_cast<int64_t>(value) + itemCount - 1 > std::numeric_limits<int32_t>::max())
+        NORVANE_THROW(name + ": processor values of the range exceed the 32-bit range.");
+
+    ItemList* list = target;
+    if (!list)
+    {
+        // Only stand-alone ranges are cached; a range inside a larger list is generated into it.
+        list = &DescriptorsOf(context).AddValueList();
+        context.mItemLists.emplace(key, list);
     }
 
     if (to)

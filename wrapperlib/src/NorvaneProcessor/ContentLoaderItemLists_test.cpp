@@ -254,6 +254,8 @@ TEST_F(ContentLoaderItemListsTest, RangeFaults)
         {R"(<item from="0" nb="100001"/>)", "P: item range too large (100001 items)("},
         {R"(<item from="0" to="100000"/>)", "P: item range too large (100001 items)("},
         {R"(<item from="-5000000000" to="-5000000000"/>)", "P: item range too large (1 items)("},
+        {R"(<item from="0" to="1" first-processor-value="2147483647"/>)",
+         "P: processor values of the range exceed the 32-bit range.("},
     };
     for (const Case& c : cases)
         EXPECT_THAT(ThrownText([&] { Param(std::string("<param>") + c.item + "</param>"); }), HasSubstr(c.error))
