@@ -90,6 +90,20 @@ std::string Resources::GetHostPath()
     return platform::GetExecutablePath();
 }
 
+bool Resources::IsTestHost()
+{
+    return IsTestHostName(GetHostPath());
+}
+
+bool Resources::IsTestHostName(const std::string& executablePath)
+{
+    std::string baseName = executablePath.substr(executablePath.find_last_of("/\\") + 1);
+    const size_t dot = baseName.rfind('.');
+    if (dot != std::string::npos && dot != 0)
+        baseName.erase(dot);
+    return baseName == "wrapperlibtests" || baseName == "libwrapperlibtests";
+}
+
 std::string Resources::DevelopmentRoot() const
 {
     return ParentFolder(ParentFolder(ParentFolder(mModulePath)));

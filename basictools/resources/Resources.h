@@ -33,6 +33,11 @@ public:
 
     static std::string GetModulePath();
     static std::string GetHostPath();
+    // True when the running executable is the wrapper library's own test host: its base name
+    // (without extension) is "wrapperlibtests" or "libwrapperlibtests". Checks that only make
+    // sense inside a real plug-in host are skipped there.
+    static bool IsTestHost();
+    static bool IsTestHostName(const std::string& executablePath);
 
     const std::string& GetProgramDataPath() const { return mProgramDataPath; }
     const std::string& GetProductName() const { return mProductName; }

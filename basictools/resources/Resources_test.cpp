@@ -29,6 +29,16 @@ TEST(Resources, SearchListOfAModule)
     EXPECT_EQ(resources.GetProgramDataPath(), "/PD");
 }
 
+TEST(Resources, TestHostIsRecognisedByTheExecutableBaseName)
+{
+    EXPECT_TRUE(Resources::IsTestHostName("/build/wrapperlibtests"));
+    EXPECT_TRUE(Resources::IsTestHostName("C:\\bin\\wrapperlibtests.exe"));
+    EXPECT_TRUE(Resources::IsTestHostName("/x/libwrapperlibtests.so"));
+    EXPECT_FALSE(Resources::IsTestHostName("/build/wrapperlib_tests"));
+    EXPECT_FALSE(Resources::IsTestHostName("/hosts/Reaper"));
+    EXPECT_FALSE(Resources::IsTestHost()); // this binary is basictools_tests
+}
+
 TEST(Resources, ProductNameRule)
 {
     EXPECT_EQ(Resources("/x/Orrery 3.so", "/PD").GetProductName(), "Orrery 4");

@@ -7,6 +7,7 @@
 #include <utf8.h>
 
 #include <cerrno>
+#include <cmath>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -177,6 +178,22 @@ bool GetBoolAttribute(const Attribute* attribute, const std::string& label)
         NORVANE_THROW("Attribute empty for node " + label);
     return ParseBool(std::string_view(attribute->value(), attribute->value_size()),
                      std::string(attribute->name(), attribute->name_size()), label);
+}
+
+bool GetAttribute(const Attribute* attribute, const std::string& label,
+                  const std::unordered_map<std::string, double>& numericConstants)
+{
+    if (!attribute)
+        NORVANE_THROW("Attribute empty for node " + label);
+    const std::string attributeName(attribute->name(), attribute->name_size());
+    std::string_view value(attribute->value(), attribute->value_size());
+    if (value.size() >= 3 && value.substr(0, 2) == "${" && value.back() == '}')
+        value = value.substr(2, value.size() - 3);
+    const auto constant = numericConstants.find(std::string(value));
+    if (constant == numericConstants.end())
+        return ParseBool(value, attributeName, label);
+    const std::string rounded = std::to_string(static_cast<long long>(std::llround(constant->second)));
+    return ParseBool(rounded, attributeName, label);
 }
 
 std::string GetRequiredAttribute(const Node* node, const std::string& name)

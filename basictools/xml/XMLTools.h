@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace Norvane::xml_tools {
 
@@ -60,6 +61,13 @@ std::string GetAttributeNameForId(int id);
 bool ParseBool(std::string_view value, const std::string& attributeName, const std::string& label);
 // ParseBool of the attribute's value; a null attribute throws "Attribute empty for node <label>".
 bool GetBoolAttribute(const Attribute* attribute, const std::string& label);
+
+// The "constant bool" form: a value "${NAME}" is reduced to NAME; when the value names one of
+// the numeric constants, the constant rounded to the nearest integer and written in decimal is
+// read by ParseBool (so only constants worth 0 or 1 pass), otherwise the value itself is. A null
+// attribute throws "Attribute empty for node <label>".
+bool GetAttribute(const Attribute* attribute, const std::string& label,
+                  const std::unordered_map<std::string, double>& numericConstants);
 
 // The value of the first attribute named exactly `name`; throws when there is none.
 std::string GetRequiredAttribute(const Node* node, const std::string& name);

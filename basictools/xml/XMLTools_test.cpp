@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+#include <unordered_map>
 
 namespace xt = Norvane::xml_tools;
 using xmltest::CExceptionMessage;
@@ -37,6 +39,28 @@ TEST(XMLTools, GetBoolAttributeUsesTheAttributeName)
               "Invalid argument for attribute visible in node knob: required one of 0, false, 1, true instead of : "
               "maybe");
     EXPECT_EQ(CExceptionMessage([&] { xt::GetBoolAttribute(nullptr, "enabled"); }), "Attribute empty for node enabled");
+}
+
+TEST(XMLTools, GetAttributeReadsConstantsRoundedToIntegers)
+{
+    const std::unordered_map<std::string, double> constants{{"ON", 1.0}, {"NEARLY_ON", 0.6}, {"TWO", 2.0}};
+    auto document = xt::ParseString(
+        "<param a=\"ON\" b=\"${ON}\" c=\"NEARLY_ON\" d=\"false\" e=\"TWO\" f=\"${OFF}\" g=\"${TWO}\"/>", false);
+    const xt::Node* param = document->GetRoot();
+    const auto read = [&](const char* name) { return xt::GetAttribute(param->first_attribute(name), "Cutoff", constants); };
+    EXPECT_TRUE(read("a"));
+    EXPECT_TRUE(read("b"));
+    EXPECT_TRUE(read("c"));
+    EXPECT_FALSE(read("d"));
+    // A constant outside 0..1 is refused with its decimal text; an unknown name with the reduced name.
+    EXPECT_EQ(CExceptionMessage([&] { read("e"); }),
+              "Invalid argument for attribute e in node Cutoff: required one of 0, false, 1, true instead of : 2");
+    EXPECT_EQ(CExceptionMessage([&] { read("g"); }),
+              "Invalid argument for attribute g in node Cutoff: required one of 0, false, 1, true instead of : 2");
+    EXPECT_EQ(CExceptionMessage([&] { read("f"); }),
+              "Invalid argument for attribute f in node Cutoff: required one of 0, false, 1, true instead of : OFF");
+    EXPECT_EQ(CExceptionMessage([&] { xt::GetAttribute(nullptr, "Cutoff", constants); }),
+              "Attribute empty for node Cutoff");
 }
 
 TEST(XMLTools, AttributeNamesById)
