@@ -91,6 +91,14 @@ int ContentLoader::ReadContent(void* hostName)
         return Failed;
     }
 
+    CLog::Log(kCategory, CLog::Info, "[XML] Check Internal Params Mandatory.");
+    if (!CheckNorvaneMandatoryParameterDescriptors(*this))
+    {
+        CLog::Log(kCategory, CLog::Notice, "[XML] CheckNorvaneMandatoryParameterDescriptors failed, exit.", path);
+        mContext.mIncludedFiles.clear();
+        return Failed;
+    }
+
     mContext.mIncludedFiles.clear();
     return Loaded;
 }
@@ -118,6 +126,7 @@ void ContentLoader::ReadDocument(const std::string& path)
     ReadMappingTables(mRootNode, mContext);
 
     OnBeforeParameters(mContext);
+    ReadParameters();
 
     mRootNode = nullptr;
 }

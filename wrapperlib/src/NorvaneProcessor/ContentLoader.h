@@ -28,6 +28,7 @@
 #include "basictools/resources/Resources.h"
 #include "basictools/xml/XMLDocument.h"
 #include "basictools/xml/XMLTools.h"
+#include "wrapperlib/src/Params/ParamDescriptor.h"
 
 #include <filesystem>
 #include <cstdint>
@@ -43,11 +44,29 @@ namespace Norvane::WrapperLib {
 
 class InstrumentParamDesc;
 struct ItemList;
-struct ParamDescriptor;
 
 class ContentLoader : public MultiThreadLoader
 {
 public:
+    // The state of one parameters pass (ParametersParsingHelper.h).
+    class ParametersParsingHelper;
+
+    // The names a block copy hands down to the parameters and blocks inside it; the walk of a
+    // section starts from the default values.
+    struct ParamNamingContext
+    {
+        std::string mInBlockNodeName;     // full name of the enclosing block copy
+        std::string mInBlockDisplayName;  // its full display name
+        std::string mInBlockProcName;     // its processor-name prefix
+        bool mUnderscore = true;          // "_" between prefix and name, " " between display names
+        bool mBlockProcNameNoPrefix = false;
+        std::string mParentGroupName;
+        std::string mGroupName;
+    };
+
+    // Index of "Studio One" among the host types (the items of "PluginHostType").
+    static constexpr int32_t kHostTypeStudioOne = 38;
+
     // The state shared by the content readers during one read.
     struct ParsingContext
     {
@@ -111,6 +130,49 @@ public:
     virtual void OnBeforeParameters(ParsingContext& context);
     // Called right after the constants node, so that a derived loader can add numeric constants.
     virtual void OnConstantsRead(ArithmeticExpression::HashConstants& numericConstants);
+    // Makes the state of the parameters pass; a derived loader may hand out its own helper.
+    virtual std::unique_ptr<ParametersParsingHelper> CreateParametersParsingHelper(
+        InstrumentParamDesc& descriptors, bool isVst, bool primaryLoad, bool allowAssignableInternalParam,
+        bool midiAssignableByDefault);
+
+    // The host application as an index into the host-type names ("PluginHostType"); the plug-in
+    // object sets the detector, without one the host is 0 ("Unknown Host"). Read by the
+    // "automatable" attribute, which behaves differently under Studio One.
+    void SetHostTypeDetector(std::function<int32_t()> detector) { mHostTypeDetector = std::move(detector); }
+    int32_t DetectHostType() const { return mHostTypeDetector ? mHostTypeDetector() : 0; }
+
+    // ----- Parameter sections (ContentLoaderParameters.cpp, ContentLoaderBlocks.cpp) -----
+
+    // Reads the "vst" and "internal" sections of the root into the instrument's descriptor set and
+    // adds the reserved parameters. Called by ReadContent as its last reading step.
+    virtual void ReadParameters();
+    // The number of parameters `node` will produce (blocks times their copies, included files,
+    // true <if> bodies); used only to reserve capacity.
+    static uint64_t CountParams(xml_tools::Node* node, ParsingContext& context);
+    // Walks a section with the top naming context.
+    static void ReadParamList(xml_tools::Node* section, ParsingContext& context, ParametersParsingHelper& helper,
+                              const std::string& hostName);
+    // Walks the children of a section, block copy, true <if> or included parameters file in
+    // document order and adds the parameters they declare through the helper.
+    static void ReadAndInsertParamsTags(xml_tools::Node* node, ParsingContext& context,
+                                        ParametersParsingHelper& helper, const std::string& hostName,
+                                        const ParamNamingContext& naming);
+    // One "param" element as a descriptor (every fault throws). `defaultProcessorInstance` is
+    // the processor of a parameter without "processor_instance".
+    static ParamDescriptor ReadParam(xml_tools::Node* node, ParsingContext& context, bool isVst,
+                                     const ParamNamingContext& naming, const std::string& defaultProcessorInstance,
+                                     bool allowAssignableInternalParam, bool midiAssignableByDefault);
+
+    // ----- Reserved parameters (ContentLoaderReservedParameters.cpp) -----
+
+    // Appends the 94 reserved VST parameters (plus the 2080 MIDI CC helpers when
+    // `withMidiCcHelpers`) and registers their MIDI controller assignments. Returns true.
+    bool AddVstReservedParameters(ParametersParsingHelper& helper, bool withMidiCcHelpers);
+    // The program-change parameter of one MIDI channel (0-15).
+    static void MakeProgramChangeDescriptor(ParamDescriptor& descriptor, ParametersParsingHelper& helper,
+                                            int32_t channel);
+    // Appends the 63 reserved internal parameters (23 when "orrery_params" is 0). Returns true.
+    bool AddInternalReservedParameters(ParametersParsingHelper& helper);
 
     // ----- Readers shared with the other passes -----
 
@@ -180,6 +242,8 @@ public:
     bool GetAllowAssignableInternalParam() const { return mAllowAssignableInternalParam; }
     bool GetMidiAssignableByDefault() const { return mMidiAssignableByDefault; }
     ParsingContext& GetContext() { return mContext; }
+    // The path of the content file being (or last) read.
+    const std::string& GetFilePath() const { return mFileName; }
 
 private:
     // Steps of ReadContent that run under its exception guard.
@@ -197,6 +261,20 @@ private:
     bool mOrreryParams = true;
     bool mAllowAssignableInternalParam = false;
     bool mMidiAssignableByDefault = true;
+    std::function<int32_t()> mHostTypeDetector;
 };
+
+// Checks the parameter series that the editor and the host's MIDI handling need, in the
+// descriptor set of the loader's instrument: "KeyboardNote1".."KeyboardNote128" and
+// "NoteColor1".."NoteColor128" complete and in order when their first one exists and, on a primary
+// load outside the library's test host, "VST3_CtrlAllSoundsOff" and "VST3_CtrlAllNotesOff".
+// Also marks "PresetLoading" and those two as not saved and ignored on load. False (logged) when a
+// check fails.
+bool CheckNorvaneMandatoryParameterDescriptors(ContentLoader& loader);
+
+// Replaces every "IDX_<key>" token of `text` by the number that follows the first occurrence of
+// <key> in `name` that is followed by a digit, plus `offset` ("IDX_Osc" in "Osc12_Env3" gives
+// "12"). Throws CException when a key is empty, absent from the name or its number too long.
+std::string ReplaceBlockIndices(const std::string& text, const std::string& name, int32_t offset);
 
 } // namespace Norvane::WrapperLib

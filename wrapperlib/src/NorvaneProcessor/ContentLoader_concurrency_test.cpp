@@ -4,6 +4,7 @@
 
 #include "basictools/testsupport/LogCapture.h"
 #include "basictools/testsupport/TempFolder.h"
+#include "wrapperlib/src/NorvaneProcessor/testsupport/FrameOnlyContentLoader.h"
 
 #include <gtest/gtest.h>
 
@@ -25,9 +26,9 @@ TEST(ContentLoaderConcurrency, OnePathIsReadOnceWhateverTheNumberOfLoaders)
     const std::string path = folder.Write("shared.xml", body);
 
     constexpr int kThreads = 6;
-    std::vector<std::unique_ptr<ContentLoader>> loaders;
+    std::vector<std::unique_ptr<Norvane::WrapperLib::testing::FrameOnlyContentLoader>> loaders;
     for (int index = 0; index < kThreads; ++index)
-        loaders.push_back(std::make_unique<ContentLoader>(9500, false, std::vector<std::string>{}));
+        loaders.push_back(std::make_unique<Norvane::WrapperLib::testing::FrameOnlyContentLoader>(9500, false, std::vector<std::string>{}));
     std::vector<int> results(kThreads, 0);
     std::atomic<bool> go{false};
     std::vector<std::thread> threads;

@@ -2,13 +2,15 @@
 // nodes, constants, includes and the <if> conditional.
 //
 // MultiThreadLoader keeps one result per path for the whole process, so every test writes its own
-// files in its own temporary folder. The processor registry is emptied before each test.
+// files in its own temporary folder. The processor registry is emptied before each test. The
+// parameter sections have tests of their own; here the loader skips them.
 #include "wrapperlib/src/NorvaneProcessor/ContentLoader.h"
 
 #include "basictools/stlutils/CException.h"
 #include "basictools/testsupport/LogCapture.h"
 #include "basictools/testsupport/TempFolder.h"
 #include "wrapperlib/src/NorvaneProcessor/ProcessorDescriptors.h"
+#include "wrapperlib/src/NorvaneProcessor/testsupport/FrameOnlyContentLoader.h"
 #include "wrapperlib/src/Params/InstrumentParamDescArray.h"
 
 #include <gmock/gmock.h>
@@ -18,6 +20,7 @@
 
 using namespace Norvane;
 using namespace Norvane::WrapperLib;
+using Norvane::WrapperLib::testing::FrameOnlyContentLoader;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -48,7 +51,7 @@ protected:
              bool primaryLoad = true)
     {
         const std::string path = mFolder.Write(file, "<rootnode " + rootAttributes + ">" + body + "</rootnode>");
-        mLoader = std::make_unique<ContentLoader>(mNextInstrumentId++, primaryLoad, std::vector<std::string>{});
+        mLoader = std::make_unique<FrameOnlyContentLoader>(mNextInstrumentId++, primaryLoad, std::vector<std::string>{});
         return mLoader->Load(path, "TestHost");
     }
 
@@ -99,7 +102,7 @@ TEST_F(ContentLoaderTest, SuccessLogsTheTimingAndASecondLoadDoesNotRead)
 
     // The stored result comes back even though the file is now broken.
     mFolder.Write("once.xml", "<rootnode");
-    ContentLoader second(9003, true, {});
+    FrameOnlyContentLoader second(9003, true, {});
     const size_t linesBefore = mLog.Lines().size();
     EXPECT_EQ(second.Load(mFolder / "once.xml", "TestHost"), 1);
     EXPECT_EQ(mLog.Lines().size(), linesBefore);
