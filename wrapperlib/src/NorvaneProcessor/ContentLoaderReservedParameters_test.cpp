@@ -11,6 +11,7 @@ using namespace Norvane;
 using namespace Norvane::WrapperLib;
 using Norvane::WrapperLib::testing::ContentFileFixture;
 using ::testing::HasSubstr;
+using Options = Norvane::WrapperLib::testing::ContentFileFixture::Options;
 
 namespace {
 
@@ -22,7 +23,7 @@ const std::string kMandatoryAsInternal =
 
 TEST_F(ReservedTest, ReservedVstIndicesWithoutDeclaredParameters)
 {
-    ASSERT_EQ(ReadSections("", kMandatoryAsInternal, {.withMandatory = false}), 1) << mLog.Text();
+    ASSERT_EQ(ReadSections("", kMandatoryAsInternal, Options().NoMandatory()), 1) << mLog.Text();
     const struct
     {
         const char* name;
@@ -83,7 +84,7 @@ TEST_F(ReservedTest, MpeAssignmentsAndDeclaredHostControllers)
 
 TEST_F(ReservedTest, SecondaryLoadHasNoMidiCcHelpers)
 {
-    ASSERT_EQ(ReadSections("", "", {.primaryLoad = false, .withMandatory = false}), 1) << mLog.Text();
+    ASSERT_EQ(ReadSections("", "", Options().Secondary().NoMandatory()), 1) << mLog.Text();
     EXPECT_EQ(Descriptors().mVstParamDescriptors.size(), 94u);
     EXPECT_FALSE(IndexOf("MIDI CC helper 0 [1]").has_value());
     // Without a list of controller names "MIDI Controller" offers "None" alone.
@@ -127,7 +128,7 @@ TEST_F(ReservedTest, ReservedInternalParameters)
 
 TEST_F(ReservedTest, OrreryParamsOffDropsTheMappingSlots)
 {
-    ASSERT_EQ(ReadSections("", "", {.rootAttributes = R"(version="1.0.0" orrery_params="0")"}), 1) << mLog.Text();
+    ASSERT_EQ(ReadSections("", "", Options().Root(R"(version="1.0.0" orrery_params="0")")), 1) << mLog.Text();
     EXPECT_EQ(Descriptors().mInternalParamDescriptors.size(), 23u);
     EXPECT_FALSE(IndexOf("__Mapped__0").has_value());
     EXPECT_FALSE(IndexOf("__HW_Mapped__0").has_value());
@@ -155,7 +156,7 @@ TEST_F(ReservedTest, DeclaredReservedNames)
 TEST_F(ReservedTest, KelbrinContentRenamesThePresetStepButtons)
 {
     // Only a backslash separates the file name here, as in the Windows paths the rule was made for.
-    ASSERT_EQ(ReadSections("", "", {.fileName = "x\\Kelbrin.xml"}), 1) << mLog.Text();
+    ASSERT_EQ(ReadSections("", "", Options().File("x\\Kelbrin.xml")), 1) << mLog.Text();
     EXPECT_EQ(IndexOf("Unused"), 2u + 27u);
     EXPECT_EQ(IndexOf("Unused2"), 2u + 28u);
     EXPECT_FALSE(IndexOf("Previous Preset").has_value());
@@ -163,7 +164,7 @@ TEST_F(ReservedTest, KelbrinContentRenamesThePresetStepButtons)
     EXPECT_EQ(IndexOf("HW Controller Shift"), 2u + 29u);
 
     // With forward slashes only, the file name part is the whole path.
-    ASSERT_EQ(ReadSections("", "", {.fileName = "Kelbrin.xml"}), 1) << mLog.Text();
+    ASSERT_EQ(ReadSections("", "", Options().File("Kelbrin.xml")), 1) << mLog.Text();
     EXPECT_EQ(IndexOf("Previous Preset"), 2u + 27u);
     EXPECT_FALSE(IndexOf("Unused").has_value());
 }
@@ -183,7 +184,7 @@ TEST_F(ReservedTest, KeyboardNoteSeriesMustBeComplete)
 {
     const std::string notes = R"(<block name="KeyboardNote" nbblock="127" underscore="0"><param name="" )"
                               R"(transmittedtoprocessor="0" vstnoflag="1"/></block>)";
-    EXPECT_EQ(ReadSections(Norvane::WrapperLib::testing::kMandatoryVstParams + notes, "", {.withMandatory = false}), 2);
+    EXPECT_EQ(ReadSections(Norvane::WrapperLib::testing::kMandatoryVstParams + notes, "", Options().NoMandatory()), 2);
     EXPECT_TRUE(mLog.Contains("[XML] One parameter KeyboardNote is defined - 128 need to be defined to handle the "
                               "keyboard gui automatically"))
         << mLog.Text();
@@ -191,7 +192,7 @@ TEST_F(ReservedTest, KeyboardNoteSeriesMustBeComplete)
 
     const std::string all = R"(<block name="KeyboardNote" nbblock="128" underscore="0"><param name="" )"
                             R"(transmittedtoprocessor="0" vstnoflag="1"/></block>)";
-    EXPECT_EQ(ReadSections(Norvane::WrapperLib::testing::kMandatoryVstParams + all, "", {.withMandatory = false}), 1) << mLog.Text();
+    EXPECT_EQ(ReadSections(Norvane::WrapperLib::testing::kMandatoryVstParams + all, "", Options().NoMandatory()), 1) << mLog.Text();
 
     const std::string colours = R"(<block name="NoteColor" nbblock="2" underscore="0"><param name="" datasize="4"/></block>)";
     EXPECT_EQ(ReadSections("", colours), 2);
@@ -200,11 +201,11 @@ TEST_F(ReservedTest, KeyboardNoteSeriesMustBeComplete)
 
 TEST_F(ReservedTest, HostMidiControlsAreMandatoryOnAPrimaryLoad)
 {
-    EXPECT_EQ(ReadSections(R"(<param name="VST3_CtrlAllNotesOff" savedinstate="1"/>)", "", {.withMandatory = false}), 2);
+    EXPECT_EQ(ReadSections(R"(<param name="VST3_CtrlAllNotesOff" savedinstate="1"/>)", "", Options().NoMandatory()), 2);
     EXPECT_TRUE(mLog.Contains("[XML] Cannot find mandatory parameter VST3_CtrlAllSoundsOff")) << mLog.Text();
     EXPECT_TRUE(Named("VST3_CtrlAllNotesOff").mFlags.Has(ParamFlag::SavedInState));
 
-    EXPECT_EQ(ReadSections(R"(<param name="VST3_CtrlAllSoundsOff"/>)", "", {.withMandatory = false}), 2);
+    EXPECT_EQ(ReadSections(R"(<param name="VST3_CtrlAllSoundsOff"/>)", "", Options().NoMandatory()), 2);
     EXPECT_TRUE(mLog.Contains("[XML] Cannot find mandatory parameter VST3_CtrlAllNotesOff")) << mLog.Text();
 
     // Both present: never saved, ignored on load; "PresetLoading" the same.
@@ -218,7 +219,7 @@ TEST_F(ReservedTest, HostMidiControlsAreMandatoryOnAPrimaryLoad)
     }
 
     // A secondary load does not need them.
-    EXPECT_EQ(ReadSections("", "", {.primaryLoad = false, .withMandatory = false}), 1) << mLog.Text();
+    EXPECT_EQ(ReadSections("", "", Options().Secondary().NoMandatory()), 1) << mLog.Text();
 }
 
 } // namespace

@@ -29,10 +29,7 @@ inline const std::string kMandatoryVstParams =
 
 class ContentFileFixture : public ::testing::Test
 {
-protected:
-    void SetUp() override { ProcessorDescriptors::DestroyInstance(); }
-    void TearDown() override { ProcessorDescriptors::DestroyInstance(); }
-
+public:
     struct Options
     {
         std::string rootAttributes = "version=\"1.0.0\"";
@@ -40,7 +37,16 @@ protected:
         bool withMandatory = true; // append kMandatoryVstParams to the VST section
         std::string fileName;      // default: a unique name
         int32_t hostType = 0;
+
+        Options& Root(std::string attributes) { rootAttributes = std::move(attributes); return *this; }
+        Options& Secondary() { primaryLoad = false; return *this; }
+        Options& NoMandatory() { withMandatory = false; return *this; }
+        Options& File(std::string name) { fileName = std::move(name); return *this; }
     };
+
+protected:
+    void SetUp() override { ProcessorDescriptors::DestroyInstance(); }
+    void TearDown() override { ProcessorDescriptors::DestroyInstance(); }
 
     // Writes and reads a content file; returns ReadContent's answer (1 success, 2 failure).
     int ReadSections(const std::string& vst, const std::string& internal, const Options& options)
