@@ -252,6 +252,11 @@ ParamMappingMgr* BaseController::GetParamMappingMgr()
     return nullptr;
 }
 
+EncoderStep BaseController::GetEncoderStep(int32_t /*delta*/)
+{
+    return {};
+}
+
 void BaseController::RefreshSlot(int32_t /*slot*/, int32_t /*kind*/, bool /*done*/) {}
 
 void BaseController::PostControllerMessage(int32_t /*type*/, int32_t /*id*/, float /*value*/) {}

@@ -52,6 +52,14 @@ class ParamValue;
 class ProcessDataManager;
 class RemoteController;
 
+// What an encoder movement of a hardware controller amounts to: whole steps and the fraction kept
+// for the next movement.
+struct EncoderStep
+{
+    int32_t mSteps = 0;
+    float mFraction = 0.0f;
+};
+
 class BaseController : public BaseControllerInitFirst,
                        public Steinberg::Vst::SingleComponentEffect,
                        public Steinberg::Vst::IMidiMapping,
@@ -138,6 +146,8 @@ public:
     // A preset browser event from a hardware controller; true when it was taken.
     virtual bool HandleBrowserEvent(int32_t event, int32_t a, int32_t b);
     virtual ParamMappingMgr* GetParamMappingMgr();
+    // The steps of an encoder movement of `delta` (no steps until the MIDI controllers join).
+    virtual EncoderStep GetEncoderStep(int32_t delta);
     // Re-announces a slot's parameter values to their listeners.
     virtual void RefreshSlot(int32_t slot, int32_t kind, bool done);
     virtual void PostControllerMessage(int32_t type, int32_t id, float value);
