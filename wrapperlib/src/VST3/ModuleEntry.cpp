@@ -1,5 +1,7 @@
 #include "wrapperlib/src/VST3/ModuleEntry.h"
 
+#include "basictools/resources/Resources.h"
+
 #include <mutex>
 
 namespace Norvane::WrapperLib {
@@ -24,7 +26,12 @@ bool ExitModule()
     if (gModuleCounter <= 0)
         return false;
     if (--gModuleCounter == 0)
+    {
         gModuleHandle = nullptr;
+        // The host unloads the module next: the module-wide singletons go with it (a module loaded
+        // again, or entered again, makes them anew).
+        Resources::DestroyInstance();
+    }
     return true;
 }
 

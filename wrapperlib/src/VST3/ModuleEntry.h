@@ -1,6 +1,8 @@
 // The plug-in module's entry and exit on Linux (the VST3 SDK's linuxmain): hosts call ModuleEntry
 // with the dlopen handle after loading the module and ModuleExit before unloading it, in pairs.
-// The first entry keeps the handle; the last exit forgets it. An exit without an entry fails.
+// The first entry keeps the handle; the last exit forgets it and deletes the module-wide
+// singletons (the resource list), which would otherwise outlive the unloaded module. An exit
+// without an entry fails.
 //
 // The exported C functions live in the product's module sources (symbols of static libraries
 // are not exported); they forward here.
