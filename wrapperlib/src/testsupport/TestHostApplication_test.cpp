@@ -4,17 +4,17 @@
 
 #include <gtest/gtest.h>
 
-namespace Norvane::Kestrel {
+namespace Norvane::WrapperLib {
 namespace {
 
 using namespace Steinberg;
 
-TEST(HostContextTest, TheHostNameAndTheOptionalRunLoopReachThePlugin)
+TEST(TestHostApplicationTest, TheHostNameAndTheOptionalRunLoopReachThePlugin)
 {
     Norvane::testing::TestHostApplication host("VST2 Wrapper");
-    EXPECT_EQ(WrapperLib::HostIdentification::ReadHostName(&host), "VST2 Wrapper");
+    EXPECT_EQ(HostIdentification::ReadHostName(&host), "VST2 Wrapper");
     host.SetName("Standalone Norvane");
-    EXPECT_EQ(WrapperLib::HostIdentification::ReadHostName(&host), "Standalone Norvane");
+    EXPECT_EQ(HostIdentification::ReadHostName(&host), "Standalone Norvane");
 
     Linux::IRunLoop* runLoop = nullptr;
     EXPECT_NE(host.queryInterface(Linux::IRunLoop::iid, reinterpret_cast<void**>(&runLoop)), kResultOk);
@@ -32,4 +32,4 @@ TEST(HostContextTest, TheHostNameAndTheOptionalRunLoopReachThePlugin)
 }
 
 } // namespace
-} // namespace Norvane::Kestrel
+} // namespace Norvane::WrapperLib
