@@ -20,9 +20,7 @@ struct InstrumentSlot
 {
     int32_t mInstrumentId = 0; // 0: the slot is empty
     std::string mInstrumentUI; // instrument whose editor is loaded
-    bool mFlag0 = false;
-    bool mFlag1 = false;
-    bool mEditorBeingBuilt = false;
+    bool mEditorBeingBuilt = false; // the slot's editor is being built
 };
 
 struct SlotData
