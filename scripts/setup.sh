@@ -17,3 +17,10 @@ if ((${#missing[@]})); then
     $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
     $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
+# Tests check that numbers are read and written in the C locale by switching the process to a
+# locale with a decimal comma; generate one when the machine has none.
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+    sudo=""
+    [[ $(id -u) -eq 0 ]] || sudo="sudo"
+    $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8 >/dev/null 2>&1 || echo "setup: could not generate the de_DE.UTF-8 locale"
+fi

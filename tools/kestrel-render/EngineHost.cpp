@@ -1,6 +1,6 @@
 #include "tools/kestrel-render/EngineHost.h"
 
-#include <xmmintrin.h>
+#include "basictools/platform/ScopedFlushDenormals.h"
 
 #include <algorithm>
 
@@ -10,22 +10,6 @@
 namespace Norvane::render {
 
 using namespace Norvane::Processor;
-
-namespace {
-
-// Flush-to-zero and denormals-are-zero for the lifetime of the object (the host's duty while
-// the engine processes).
-class ScopedFlushDenormals
-{
-public:
-    ScopedFlushDenormals() : mSaved(_mm_getcsr()) { _mm_setcsr(mSaved | 0x8040u); }
-    ~ScopedFlushDenormals() { _mm_setcsr(mSaved); }
-
-private:
-    unsigned int mSaved;
-};
-
-}  // namespace
 
 void StderrHandler::Log(const char* text, int32_t severity)
 {
@@ -168,7 +152,7 @@ void EngineHost::RenderBlock(float** outputs, const std::vector<ParameterValuePa
     mRefusedValues.clear();
     const auto start = std::chrono::steady_clock::now();
     {
-        ScopedFlushDenormals flushDenormals;
+        platform::ScopedFlushDenormals flushDenormals;
         processor->ClearMidiQueue();
         for (size_t i = 0; i < values.size(); ++i)
         {
