@@ -1,8 +1,10 @@
 #include "wrapperlib/src/VST3/BaseController.h"
 
+#include "wrapperlib/src/GUI/HostDetection.h"
 #include "wrapperlib/src/VST3/HostIdentification.h"
 
 #include "basictools/log/CLog.h"
+#include "basictools/platform/Platform.h"
 #include "basictools/resources/Resources.h"
 #include "jucenorvanelib/src/Performance/PerformanceManagerImpl.h"
 
@@ -364,6 +366,30 @@ bool BaseController::IsNativeVST3Host()
 {
     return !IsAUWrapperHost() && !IsVST2WrapperHost() && !IsStandaloneHost() && !IsAAXHost();
 }
+
+int32_t BaseController::DetectHost()
+{
+    return HostDetection::DetectHost(platform::GetExecutablePath());
+}
+
+std::string BaseController::GetHostName(int32_t hostId)
+{
+    // Only the unknown host needs the executable's path (its name is the file name).
+    if (hostId > HostDetection::kUnknownHost && hostId < HostDetection::kHostCount)
+        return HostDetection::GetHostName(hostId, {});
+    return HostDetection::GetHostName(hostId, platform::GetExecutablePath());
+}
+
+bool BaseController::IsAbletonLiveHost(int32_t hostId)
+{
+    return HostDetection::IsAbletonLiveHost(hostId);
+}
+
+// ----- Editor services -----
+
+void BaseController::PlayKeyboardNote(int32_t /*noteOffset*/, bool /*on*/, bool /*force*/) {}
+
+void BaseController::UpdateNKSKeyColors(int32_t /*paramId*/) {}
 
 JuceNorvaneLib::Performance::IPerformanceManager* BaseController::GetPerformanceManager()
 {

@@ -191,6 +191,24 @@ public:
     bool IsNativeVST3Host();
     const std::string& GetHostName() const { return mHostName; }
     int32_t GetHostCategory() const { return mHostCategory; }
+    // The host application told from the running executable (GUI/HostDetection.h), read anew on
+    // every call; any thread.
+    static int32_t DetectHost();
+    // The display name of a host id; id 0 gives the running executable's file name. (The name the
+    // host reports of itself is GetHostName() above.)
+    static std::string GetHostName(int32_t hostId);
+    static bool IsAbletonLiveHost(int32_t hostId);
+
+    // ----- Editor services -----
+    // Plays (on) or releases a note of the on-screen keyboard: the keyboard-note parameter
+    // "KeyboardNote1" + noteOffset. A release of a note that is already off is skipped unless
+    // forced. Does nothing until the parameter model joins. Message thread.
+    virtual void PlayKeyboardNote(int32_t noteOffset, bool on, bool force);
+    // Recomputes the NKS key colours that depend on a parameter, all keys for -1. Does nothing
+    // until the NKS host notifier joins. Message thread.
+    virtual void UpdateNKSKeyColors(int32_t paramId);
+    // One-shot timer that runs the first key-colour update in NKS hosts (GUI/NKSColorUpdaterTimer.h).
+    class NKSColorUpdaterTimer;
 
     JuceNorvaneLib::Performance::IPerformanceManager* GetPerformanceManager();
 
