@@ -1,5 +1,9 @@
 #include "wrapperlib/src/GUI/HostDetection.h"
 
+#include "wrapperlib/src/VST3/BaseController.h"
+
+#include "basictools/platform/Platform.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -94,6 +98,17 @@ TEST(HostDetectionTest, AbletonLiveIsIdsOneToFour)
 {
     for (int32_t id = -1; id <= kHostCount; ++id)
         EXPECT_EQ(IsAbletonLiveHost(id), id >= 1 && id <= 4) << id;
+}
+
+TEST(HostDetectionTest, ThePlugInObjectAsksAboutTheRunningExecutable)
+{
+    const std::string executable = platform::GetExecutablePath();
+    ASSERT_FALSE(executable.empty());
+    EXPECT_EQ(BaseController::DetectHost(), DetectHost(executable));
+    EXPECT_EQ(BaseController::GetHostName(0), std::string(FileNameOfPath(executable)));
+    EXPECT_EQ(BaseController::GetHostName(21), "Reaper");
+    EXPECT_TRUE(BaseController::IsAbletonLiveHost(4));
+    EXPECT_FALSE(BaseController::IsAbletonLiveHost(5));
 }
 
 } // namespace
