@@ -137,14 +137,20 @@ public:
     bool SetParameterValue(uint32_t index, float value) override
     {
         if (mRecording)
+        {
+            mCalls.push_back("SetParameterValue " + std::to_string(index));
             mValueCalls.emplace_back(index, value);
+        }
         return index < mParameters.size();
     }
     bool GetParameterData(uint32_t index, void*, uint32_t*) override { return index < mParameters.size(); }
     bool SetParameterData(uint32_t index, const void* data, uint32_t* size) override
     {
         if (mRecording)
+        {
+            mCalls.push_back("SetParameterData " + std::to_string(index));
             mDataCalls.emplace_back(index, std::string(static_cast<const char*>(data), *size));
+        }
         return index < mParameters.size();
     }
     bool GetParameterName(uint32_t index, Processor::ParameterInfo* info) override
