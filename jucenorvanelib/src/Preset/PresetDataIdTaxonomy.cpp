@@ -180,9 +180,9 @@ void RenameFactorySubtype(PresetDataId& id)
     // Only the acoustic brass and wind instruments keep acoustic and hybrid subtypes; every other
     // instrument plays synthesised brass or winds.
     static const std::vector<int32_t> kAcousticWindInstruments = {22, 26, 35, 53, 69, 71, 77, 78, 82, 84};
-    const bool acoustic = instrument >= 86 || std::find(kAcousticWindInstruments.begin(),
-                                                        kAcousticWindInstruments.end(),
-                                                        instrument) != kAcousticWindInstruments.end();
+    const bool acoustic =
+        instrument >= 86 || std::find(kAcousticWindInstruments.begin(), kAcousticWindInstruments.end(), instrument) !=
+                                kAcousticWindInstruments.end();
     if (id.mType == "Brass & Winds" && !acoustic)
         id.mSubtype = renamed->second.find("Brass") != std::string::npos ? "Brass Synth" : "Winds Synth";
     else

@@ -132,7 +132,8 @@ TEST(PresetDataIdTaxonomy, FactoryPresetsRenameSubtypesAndWords)
 
     PresetDataId pad = Legacy(kPlainInstrument, "Pad", {"Soft", "Soundtrack"}, true);
     pad.MigrateTypeAndCharacteristics();
-    EXPECT_EQ(pad.mSubtype, "Atmosphere"); // the first word, "Soft", gives "Ambient Pad", the soundtrack word makes it atmospheric
+    EXPECT_EQ(pad.mSubtype,
+              "Atmosphere"); // the first word, "Soft", gives "Ambient Pad", the soundtrack word makes it atmospheric
 }
 
 TEST(PresetDataIdTaxonomy, CharacteristicsOfFactoryInstrumentsAreCleaned)

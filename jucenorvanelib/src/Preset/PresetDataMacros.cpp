@@ -74,8 +74,9 @@ bool PresetData::RemoveMacrosParameters(PresetData& preset, uint32_t slot, std::
         return false;
     }
     const std::string prefix =
-        slot == 0 ? std::string()
-                  : GetPartDisplayName(static_cast<int>(slot), static_cast<uint32_t>(preset.mId.mInstrument)).paramPrefix;
+        slot == 0
+            ? std::string()
+            : GetPartDisplayName(static_cast<int>(slot), static_cast<uint32_t>(preset.mId.mInstrument)).paramPrefix;
 
     std::vector<std::string> floatNames;
     std::vector<std::string> stringNames;
@@ -138,8 +139,8 @@ bool PresetData::RemoveMacroMappedEntries()
     bool erased = false;
     for (uint32_t macro = 1; macro <= kMacroCount; ++macro)
         for (int target = 1; target <= kMacroTargetCount; ++target)
-            erased = mStringParams.erase("Macro" + std::to_string(macro) + "_Mapped" + std::to_string(target)) > 0 ||
-                     erased;
+            erased =
+                mStringParams.erase("Macro" + std::to_string(macro) + "_Mapped" + std::to_string(target)) > 0 || erased;
     return erased;
 }
 

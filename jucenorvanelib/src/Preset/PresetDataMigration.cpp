@@ -29,7 +29,8 @@ class TargetParams
 {
 public:
     TargetParams(std::map<std::string, float>& params, std::string prefix)
-        : mParams(params), mPrefix(std::move(prefix))
+        : mParams(params)
+        , mPrefix(std::move(prefix))
     {
     }
 
@@ -452,7 +453,8 @@ void RewriteMacroTargets(const MappingRewriteContext& context, int32_t instrumen
 // kinds) at half its value.
 void DoubleVocoderDryWet(std::map<std::string, float>& params)
 {
-    for (const auto& [selector, dryWet] : {std::pair{"FX1_SELECTOR", "FX1_Dry_Wet"}, std::pair{"FX2_SELECTOR", "FX2_Dry_Wet"}})
+    for (const auto& [selector, dryWet] :
+         {std::pair{"FX1_SELECTOR", "FX1_Dry_Wet"}, std::pair{"FX2_SELECTOR", "FX2_Dry_Wet"}})
     {
         const auto kind = params.find(selector);
         const auto amount = params.find(dryWet);
@@ -475,8 +477,8 @@ bool PresetData::Normalize()
         mGrandChildren.clear();
         mChildren.clear();
     }
-    else if (mId.mInstrument == kHostInstrument && mId.mMode == PresetDataId::eMode_Multi &&
-             mChildren.size() >= 2 && mGrandChildren.size() >= 2)
+    else if (mId.mInstrument == kHostInstrument && mId.mMode == PresetDataId::eMode_Multi && mChildren.size() >= 2 &&
+             mGrandChildren.size() >= 2)
     {
         for (size_t child = 0; child < 2; ++child)
             if (mChildren[child].mInstrument == kDroppedChildrenInstrument)
@@ -532,8 +534,10 @@ bool PresetData::MigrateParameters(int target)
             uint32_t first;
             uint32_t last;
         };
-        static constexpr Rebase kRebases[] = {
-            {38, {2, 1, 1}, 369, 386}, {4, {3, 5, 1}, 1004, 1009}, {11, {2, 5, 1}, 108, 132}, {27, {1, 5, 1}, 254, 256}};
+        static constexpr Rebase kRebases[] = {{38, {2, 1, 1}, 369, 386},
+                                              {4, {3, 5, 1}, 1004, 1009},
+                                              {11, {2, 5, 1}, 108, 132},
+                                              {27, {1, 5, 1}, 254, 256}};
         for (const Rebase& rebase : kRebases)
             if (mId.mInstrument == rebase.instrument && AtMost(ownVersion, rebase.lastVersion))
                 RebaseMappedIndices(context, rebase.first, rebase.last);

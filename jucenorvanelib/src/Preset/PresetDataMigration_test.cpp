@@ -89,7 +89,8 @@ TEST(PresetDataMigration, AMissingAlgorithmIsADamagedPreset)
 
 TEST(PresetDataMigration, FactoryFixesOnlyTouchFactoryPresets)
 {
-    PresetData factory = Preset(11, "1.0", true, {{"Tremolo On/Off", 0.0f}, {"Tremolo Depth", 0.4f}, {"Tremolo Rate", 0.6f}});
+    PresetData factory =
+        Preset(11, "1.0", true, {{"Tremolo On/Off", 0.0f}, {"Tremolo Depth", 0.4f}, {"Tremolo Rate", 0.6f}});
     factory.MigrateParameters(0);
     EXPECT_EQ(factory.mFloatParams.at("Tremolo Depth"), 0.0f);
     EXPECT_EQ(factory.mFloatParams.at("Tremolo Rate"), 0.0f);
@@ -97,7 +98,8 @@ TEST(PresetDataMigration, FactoryFixesOnlyTouchFactoryPresets)
     EXPECT_EQ(factory.mFloatParams.at("Vibrato On/Off"), 0.0f);
     EXPECT_EQ(factory.mFloatParams.at("Vibrato Depth"), 0.0f);
 
-    PresetData user = Preset(11, "1.0", false, {{"Tremolo On/Off", 0.0f}, {"Tremolo Depth", 0.4f}, {"Tremolo Rate", 0.6f}});
+    PresetData user =
+        Preset(11, "1.0", false, {{"Tremolo On/Off", 0.0f}, {"Tremolo Depth", 0.4f}, {"Tremolo Rate", 0.6f}});
     const PresetData before = user;
     user.MigrateParameters(0);
     EXPECT_EQ(user.mFloatParams, before.mFloatParams);
@@ -117,39 +119,103 @@ TEST(PresetDataMigration, FactoryContentFixes)
     const float filterInput = 95.0f / 159.0f;
     const float sequencer = 6.0f / 69.0f;
     const Case cases[] = {
-        {"2: FM2 input", 2, "Bank", {}, {{"IN_FM2_FILTRE1", filterInput}, {"AMOUNT_FM2_FILTRE1", 0.5f}, {"TRANCHE2U_4", 0.0f}}, {"IN_FM3_FILTRE1"}},
-        {"2: FM1 input", 2, "Bank",
-         {{"IN_FM2_FILTRE1", 0.1f}, {"IN_FM3_FILTRE1", 0.2f}, {"SELECT_FILTRE1", 0.5f}, {"TRANCHE2U_1", 0.1f},
-          {"TRANCHE2U_2", 0.1f}, {"TRANCHE2U_3", 0.1f}, {"TRANCHE2U_4", 1.0f}},
-         {{"IN_FM1_FILTRE1", filterInput}, {"AMOUNT_FM1_FILTRE1", 0.5f}, {"TRANCHE2U_4", 0.5f}}, {"IN_RM1_FILTRE1"}},
-        {"2: ring modulator", 2, "Bank", {{"IN_FM2_FILTRE1", 0.1f}, {"IN_FM3_FILTRE1", 0.2f}, {"SELECT_FILTRE1", 1.0f}},
-         {{"IN_RM1_FILTRE1", filterInput}, {"AMOUNT_RES_FILTRE1", 0.5f}, {"IN_FM1_FILTRE1", 0.0f}}, {"AMOUNT_FM1_FILTRE1"}},
-        {"3: last old route", 3, "Bank", {{"MODULATION02_INPUT", 12.0f / 15.0f}, {"MODULATION05_INPUT", 12.0f / 15.0f}},
-         {{"MODULATION05_INPUT", 8.0f / 15.0f}, {"MODULATION05_AMOUNT", 0.5f}, {"MODULATION05_OUTPUT", 11.0f / 35.0f},
-          {"MODULATION02_INPUT", 12.0f / 15.0f}}, {}},
-        {"3: route exists", 3, "Bank",
-         {{"MODULATION03_INPUT", 8.0f / 15.0f}, {"MODULATION03_OUTPUT", 11.0f / 35.0f}, {"MODULATION05_INPUT", 12.0f / 15.0f}},
-         {{"MODULATION05_INPUT", 12.0f / 15.0f}}, {"MODULATION05_AMOUNT"}},
-        {"8: first free route", 8, "Bank", {{"Modulation 1 Source", 0.3f}},
-         {{"Modulation 2 Source", 1.0f}, {"Modulation 2 Amount", 0.5f}, {"Modulation 2 Destination", 8.0f / 26.0f}}, {}},
-        {"8: a route in use", 8, "Bank", {{"VCO2 Modulation Source", 1.0f}}, {{"VCO2 Modulation Source", 1.0f}},
+        {"2: FM2 input",
+         2,
+         "Bank",
+         {},
+         {{"IN_FM2_FILTRE1", filterInput}, {"AMOUNT_FM2_FILTRE1", 0.5f}, {"TRANCHE2U_4", 0.0f}},
+         {"IN_FM3_FILTRE1"}},
+        {"2: FM1 input",
+         2,
+         "Bank",
+         {{"IN_FM2_FILTRE1", 0.1f},
+          {"IN_FM3_FILTRE1", 0.2f},
+          {"SELECT_FILTRE1", 0.5f},
+          {"TRANCHE2U_1", 0.1f},
+          {"TRANCHE2U_2", 0.1f},
+          {"TRANCHE2U_3", 0.1f},
+          {"TRANCHE2U_4", 1.0f}},
+         {{"IN_FM1_FILTRE1", filterInput}, {"AMOUNT_FM1_FILTRE1", 0.5f}, {"TRANCHE2U_4", 0.5f}},
+         {"IN_RM1_FILTRE1"}},
+        {"2: ring modulator",
+         2,
+         "Bank",
+         {{"IN_FM2_FILTRE1", 0.1f}, {"IN_FM3_FILTRE1", 0.2f}, {"SELECT_FILTRE1", 1.0f}},
+         {{"IN_RM1_FILTRE1", filterInput}, {"AMOUNT_RES_FILTRE1", 0.5f}, {"IN_FM1_FILTRE1", 0.0f}},
+         {"AMOUNT_FM1_FILTRE1"}},
+        {"3: last old route",
+         3,
+         "Bank",
+         {{"MODULATION02_INPUT", 12.0f / 15.0f}, {"MODULATION05_INPUT", 12.0f / 15.0f}},
+         {{"MODULATION05_INPUT", 8.0f / 15.0f},
+          {"MODULATION05_AMOUNT", 0.5f},
+          {"MODULATION05_OUTPUT", 11.0f / 35.0f},
+          {"MODULATION02_INPUT", 12.0f / 15.0f}},
+         {}},
+        {"3: route exists",
+         3,
+         "Bank",
+         {{"MODULATION03_INPUT", 8.0f / 15.0f},
+          {"MODULATION03_OUTPUT", 11.0f / 35.0f},
+          {"MODULATION05_INPUT", 12.0f / 15.0f}},
+         {{"MODULATION05_INPUT", 12.0f / 15.0f}},
+         {"MODULATION05_AMOUNT"}},
+        {"8: first free route",
+         8,
+         "Bank",
+         {{"Modulation 1 Source", 0.3f}},
+         {{"Modulation 2 Source", 1.0f}, {"Modulation 2 Amount", 0.5f}, {"Modulation 2 Destination", 8.0f / 26.0f}},
+         {}},
+        {"8: a route in use",
+         8,
+         "Bank",
+         {{"VCO2 Modulation Source", 1.0f}},
+         {{"VCO2 Modulation Source", 1.0f}},
          {"Modulation 1 Amount"}},
-        {"12: resonator", 12, "Bank", {},
-         {{"Resonator Cutoff 3", 0.83f}, {"Resonator Gain 1", 1.0f}, {"Resonator Gain 2", 0.0f}}, {}},
-        {"27: function generator", 27, "Bank", {},
-         {{"ModEnvelope_5_FunctionGenerator_Destination", 30.0f / 84.0f}, {"ModEnvelope_5_FunctionGenerator_PointY4", 0.5f},
-          {"ModEnvelope_5_FunctionGenerator_LastActivePointIndex", 0.2f}, {"Tanager_ModEnvelopes_OnOff", 1.0f}}, {}},
-        {"27: other envelopes in use", 27, "Bank", {{"ModEnvelope_1_FunctionGenerator_Destination", 0.2f}},
-         {{"ModEnvelope_5_FunctionGenerator_Mode", 1.0f}}, {"Tanager_ModEnvelopes_OnOff"}},
-        {"36: route the sequencer", 36, "Bank", {{"GroupModulations_Src3_Out0_Amount", 0.2f}},
-         {{"Param2_ModDest", sequencer}, {"GroupModulations_Src2_Out1_Amount", 0.501f}}, {"GroupModulations_Src2_Out0_Amount"}},
-        {"36: existing route", 36, "Bank", {{"Param3_ModDest", sequencer}},
-         {{"GroupModulations_Src2_Out2_Amount", 0.501f}, {"Param1_ModDest", 0.0f}}, {"GroupModulations_Src2_Out0_Amount"}},
+        {"12: resonator",
+         12,
+         "Bank",
+         {},
+         {{"Resonator Cutoff 3", 0.83f}, {"Resonator Gain 1", 1.0f}, {"Resonator Gain 2", 0.0f}},
+         {}},
+        {"27: function generator",
+         27,
+         "Bank",
+         {},
+         {{"ModEnvelope_5_FunctionGenerator_Destination", 30.0f / 84.0f},
+          {"ModEnvelope_5_FunctionGenerator_PointY4", 0.5f},
+          {"ModEnvelope_5_FunctionGenerator_LastActivePointIndex", 0.2f},
+          {"Tanager_ModEnvelopes_OnOff", 1.0f}},
+         {}},
+        {"27: other envelopes in use",
+         27,
+         "Bank",
+         {{"ModEnvelope_1_FunctionGenerator_Destination", 0.2f}},
+         {{"ModEnvelope_5_FunctionGenerator_Mode", 1.0f}},
+         {"Tanager_ModEnvelopes_OnOff"}},
+        {"36: route the sequencer",
+         36,
+         "Bank",
+         {{"GroupModulations_Src3_Out0_Amount", 0.2f}},
+         {{"Param2_ModDest", sequencer}, {"GroupModulations_Src2_Out1_Amount", 0.501f}},
+         {"GroupModulations_Src2_Out0_Amount"}},
+        {"36: existing route",
+         36,
+         "Bank",
+         {{"Param3_ModDest", sequencer}},
+         {{"GroupModulations_Src2_Out2_Amount", 0.501f}, {"Param1_ModDest", 0.0f}},
+         {"GroupModulations_Src2_Out0_Amount"}},
         {"36: busy source", 36, "Bank", {{"GroupModulations_Src1_Out2_Amount", 0.9f}}, {}, {"Param1_ModDest"}},
         {"36: the Factory pack", 36, "Factory", {}, {}, {"Param1_ModDest", "Sequencer_KeyboardTranspose"}},
-        {"59: pedal", 59, "Bank", {{"PedalRig_Pedal4_ModuleType", 0.2f}},
-         {{"PedalRig_Pedal3_ModuleType", 9.0f / 15.0f}, {"PedalRig_Pedal3_StereoPan_RateSync", 0.625f},
-          {"Preamp Vibrato Speed", 0.5f}, {"PedalRig_Pedal4_ModuleType", 0.2f}}, {"PedalRig_Pedal2_Wet"}},
+        {"59: pedal",
+         59,
+         "Bank",
+         {{"PedalRig_Pedal4_ModuleType", 0.2f}},
+         {{"PedalRig_Pedal3_ModuleType", 9.0f / 15.0f},
+          {"PedalRig_Pedal3_StereoPan_RateSync", 0.625f},
+          {"Preamp Vibrato Speed", 0.5f},
+          {"PedalRig_Pedal4_ModuleType", 0.2f}},
+         {"PedalRig_Pedal2_Wet"}},
     };
     for (const Case& c : cases)
     {
@@ -179,8 +245,8 @@ TEST(PresetDataMigration, FactoryFixesOfAChildUseItsOwnNames)
 
 TEST(PresetDataMigration, MappedIndicesOfOldUserPresetsAreRebased)
 {
-    for (const auto& [version, expected] :
-         {std::pair{"1.5.1", kMappedIndexFlag | 1u}, std::pair{"1.5.2", 255u}, std::pair{"1.5.1.B", kMappedIndexFlag | 1u}})
+    for (const auto& [version, expected] : {std::pair{"1.5.1", kMappedIndexFlag | 1u}, std::pair{"1.5.2", 255u},
+                                            std::pair{"1.5.1.B", kMappedIndexFlag | 1u}})
     {
         PresetData preset = Preset(27, version, false);
         preset.mStringParams["__Mapped__3"] = MakeMappingValue(255);
@@ -228,11 +294,13 @@ TEST(PresetDataMigration, MacroTargetsOfOldVersions)
 TEST(PresetDataMigration, Instrument51Values)
 {
     const auto vibrato = [](double v) {
-        const double d = v > 0.5 ? (std::exp((2 * v - 1) * -3.5) - 1) * 342.41077 : (std::exp((1 - 2 * v) * -3.5) - 1) * -342.41077;
+        const double d =
+            v > 0.5 ? (std::exp((2 * v - 1) * -3.5) - 1) * 342.41077 : (std::exp((1 - 2 * v) * -3.5) - 1) * -342.41077;
         return std::log(332.07083 - d + 1) * 0.15384616;
     };
-    PresetData preset = Preset(51, "0.90.1.B", false,
-                               {{"FX1_Compressor_InputGain", 0.1f}, {"FX2_Compressor_InputGain", 0.6f}, {"Vibrato_Depth", 0.25f}});
+    PresetData preset =
+        Preset(51, "0.90.1.B", false,
+               {{"FX1_Compressor_InputGain", 0.1f}, {"FX2_Compressor_InputGain", 0.6f}, {"Vibrato_Depth", 0.25f}});
     preset.MigrateParameters(0);
     EXPECT_EQ(preset.mFloatParams.at("FX1_Compressor_InputGain"), 0.0f);
     EXPECT_FLOAT_EQ(preset.mFloatParams.at("FX2_Compressor_InputGain"), 0.7f);
@@ -251,8 +319,8 @@ TEST(PresetDataMigration, HostDryWetOfTheVocoderIsDoubledOnce)
 {
     const auto migrated = [](const std::string& hostVersion, const std::string& childVersion) {
         PresetData host = HostMulti(hostVersion, Child(27, childVersion), Child(36, childVersion));
-        host.mFloatParams = {{"FX1_SELECTOR", 0.72f}, {"FX1_Dry_Wet", 0.3f}, {"FX2_SELECTOR", 0.72f},
-                             {"FX2_Dry_Wet", 0.7f}};
+        host.mFloatParams = {
+            {"FX1_SELECTOR", 0.72f}, {"FX1_Dry_Wet", 0.3f}, {"FX2_SELECTOR", 0.72f}, {"FX2_Dry_Wet", 0.7f}};
         host.Normalize();
         return host.mFloatParams;
     };

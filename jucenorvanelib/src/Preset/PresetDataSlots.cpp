@@ -47,16 +47,15 @@ void SetSlotMetadata(PresetDataId& host, uint32_t slot, const PresetDataId& sour
     }
 }
 
-template <typename Value>
-void EraseWithPrefix(std::map<std::string, Value>& params, const std::string& prefix)
+template <typename Value> void EraseWithPrefix(std::map<std::string, Value>& params, const std::string& prefix)
 {
     std::erase_if(params, [&](const auto& entry) { return entry.first.starts_with(prefix); });
 }
 
 // Copies `source` into `target` under `prefix`. In slot 2 the hardware mappings are offset by 20
 // (whatever the value, -1 included) and a mapping value shorter than 4 bytes is dropped.
-void InsertStringsIntoSlot(std::map<std::string, std::string>& target,
-                           const std::map<std::string, std::string>& source, uint32_t slot)
+void InsertStringsIntoSlot(std::map<std::string, std::string>& target, const std::map<std::string, std::string>& source,
+                           uint32_t slot)
 {
     const std::string prefix = SlotPrefix(slot);
     for (const auto& [name, value] : source)

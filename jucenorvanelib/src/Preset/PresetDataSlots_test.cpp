@@ -111,22 +111,54 @@ TEST(PresetDataSlots, RefusalsLeaveThePresetUnchanged)
     oneChild.mChildren.resize(1);
 
     const std::pair<PresetData, Case> cases[] = {
-        {single, {"slot 0", [](PresetData& p) { return p.ConvertPresetToOrrerySlot(0, 1); }, "Cannot load a preset on slot 0 p : Lead"}},
-        {single, {"slot 3", [](PresetData& p) { return p.ConvertPresetToOrrerySlot(3, 1); }, "Cannot convert on slot bigger than 2 (orrery slots nb)p : Lead"}},
-        {single, {"extract from single", [](PresetData& p) { return p.ConvertOrrerySlotToPluginSingle(1, false); }, "Can convert ONLY orrery - p : Lead"}},
-        {hostSingle, {"slot 2 of host single", [](PresetData& p) { return p.ConvertOrrerySlotToPluginSingle(2, false); }, "Cannot convert slot 2 as the current slot is a Single - "}},
-        {hostSingle, {"extract slot 0", [](PresetData& p) { return p.ConvertOrrerySlotToPluginSingle(0, false); }, "Cannot convert slot 0 (Not supported) - "}},
-        {oneChild, {"extract missing slot", [](PresetData& p) { return p.ConvertOrrerySlotToPluginSingle(2, false); }, "Trying to extract slot 2 to single when preset only has 1 children - "}},
-        {oneChild, {"remove missing slot", [](PresetData& p) { return p.RemoveSlot(2); }, "Trying to remove slot 2 when preset only has 1 children - p : One"}},
-        {oneChild, {"remove slot 0", [](PresetData& p) { return p.RemoveSlot(0); }, "This preset is a Single - cannot remove slot - "}},
-        {single, {"remove from single", [](PresetData& p) { return p.RemoveSlot(1); }, "Can remove slot ONLY on orrery - "}},
-        {single, {"replace in single", [](PresetData& p) { return p.ReplaceOrrerySlotWithPluginSingle(Single(2, "x"), 1); }, "Cannot replace a slot in a preset that is not an orrery preset.p : Lead"}},
-        {hostSingle, {"replace in host single", [](PresetData& p) { return p.ReplaceOrrerySlotWithPluginSingle(Single(2, "x"), 1); }, "Orrery presets must have eMode_Multi."}},
-        {oneChild, {"replace with host", [](PresetData& p) { return p.ReplaceOrrerySlotWithPluginSingle(HostMulti(), 1); }, "Must replace an orrery slot with a single instrument preset data source."}},
-        {oneChild, {"replace slot 3", [](PresetData& p) { return p.ReplaceOrrerySlotWithPluginSingle(Single(2, "x"), 3); }, "Cannot convert on slot bigger than 2"}},
-        {single, {"same child", [](PresetData& p) { return p.ConvertPresetChildXToChildY(0, 0); }, "Do not convert when src and dest are identical"}},
-        {single, {"child of plain instrument", [](PresetData& p) { return p.ConvertPresetChildXToChildY(0, 1); }, "Cannot convert slot when no instrument specified - p : Lead"}},
-        {hostSingle, {"child of host", [](PresetData& p) { return p.ConvertPresetChildXToChildY(0, 1); }, "Cannot convert slot when no instrument specified - "}},
+        {single,
+         {"slot 0", [](PresetData& p) { return p.ConvertPresetToOrrerySlot(0, 1); },
+          "Cannot load a preset on slot 0 p : Lead"}},
+        {single,
+         {"slot 3", [](PresetData& p) { return p.ConvertPresetToOrrerySlot(3, 1); },
+          "Cannot convert on slot bigger than 2 (orrery slots nb)p : Lead"}},
+        {single,
+         {"extract from single", [](PresetData& p) { return p.ConvertOrrerySlotToPluginSingle(1, false); },
+          "Can convert ONLY orrery - p : Lead"}},
+        {hostSingle,
+         {"slot 2 of host single", [](PresetData& p) { return p.ConvertOrrerySlotToPluginSingle(2, false); },
+          "Cannot convert slot 2 as the current slot is a Single - "}},
+        {hostSingle,
+         {"extract slot 0", [](PresetData& p) { return p.ConvertOrrerySlotToPluginSingle(0, false); },
+          "Cannot convert slot 0 (Not supported) - "}},
+        {oneChild,
+         {"extract missing slot", [](PresetData& p) { return p.ConvertOrrerySlotToPluginSingle(2, false); },
+          "Trying to extract slot 2 to single when preset only has 1 children - "}},
+        {oneChild,
+         {"remove missing slot", [](PresetData& p) { return p.RemoveSlot(2); },
+          "Trying to remove slot 2 when preset only has 1 children - p : One"}},
+        {oneChild,
+         {"remove slot 0", [](PresetData& p) { return p.RemoveSlot(0); },
+          "This preset is a Single - cannot remove slot - "}},
+        {single,
+         {"remove from single", [](PresetData& p) { return p.RemoveSlot(1); }, "Can remove slot ONLY on orrery - "}},
+        {single,
+         {"replace in single", [](PresetData& p) { return p.ReplaceOrrerySlotWithPluginSingle(Single(2, "x"), 1); },
+          "Cannot replace a slot in a preset that is not an orrery preset.p : Lead"}},
+        {hostSingle,
+         {"replace in host single",
+          [](PresetData& p) { return p.ReplaceOrrerySlotWithPluginSingle(Single(2, "x"), 1); },
+          "Orrery presets must have eMode_Multi."}},
+        {oneChild,
+         {"replace with host", [](PresetData& p) { return p.ReplaceOrrerySlotWithPluginSingle(HostMulti(), 1); },
+          "Must replace an orrery slot with a single instrument preset data source."}},
+        {oneChild,
+         {"replace slot 3", [](PresetData& p) { return p.ReplaceOrrerySlotWithPluginSingle(Single(2, "x"), 3); },
+          "Cannot convert on slot bigger than 2"}},
+        {single,
+         {"same child", [](PresetData& p) { return p.ConvertPresetChildXToChildY(0, 0); },
+          "Do not convert when src and dest are identical"}},
+        {single,
+         {"child of plain instrument", [](PresetData& p) { return p.ConvertPresetChildXToChildY(0, 1); },
+          "Cannot convert slot when no instrument specified - p : Lead"}},
+        {hostSingle,
+         {"child of host", [](PresetData& p) { return p.ConvertPresetChildXToChildY(0, 1); },
+          "Cannot convert slot when no instrument specified - "}},
     };
     for (const auto& [before, c] : cases)
     {
@@ -212,8 +244,8 @@ TEST(PresetDataSlots, FxSelectorsFollowTheInstrumentOfSlotOne)
         float fx1;
         int fx2;
     };
-    const Case cases[] = {{0, 0.0f, 0},           {12, 0.5f, 4},   {103, 0.33333334f, 7}, {27, 0.4166667f, 4},
-                          {59, 0.4166667f, 6}, {2, 0.4166667f, 7}};
+    const Case cases[] = {{0, 0.0f, 0},        {12, 0.5f, 4},       {103, 0.33333334f, 7},
+                          {27, 0.4166667f, 4}, {59, 0.4166667f, 6}, {2, 0.4166667f, 7}};
     for (const Case& c : cases)
     {
         PresetData host = HostMulti();

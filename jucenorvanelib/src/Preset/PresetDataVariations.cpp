@@ -37,8 +37,7 @@ bool PresetData::UpdateSlotVariationIndex(uint32_t slot)
 {
     if (slot > 2)
         return false;
-    const int32_t instrument =
-        slot == 0 ? mId.mInstrument : slot == 1 ? mId.mInstrumentPart1 : mId.mInstrumentPart2;
+    const int32_t instrument = slot == 0 ? mId.mInstrument : slot == 1 ? mId.mInstrumentPart1 : mId.mInstrumentPart2;
     const VariationInfo* variations = FindVariationInfo(instrument);
     if (variations == nullptr)
         return true;
@@ -62,8 +61,7 @@ bool PresetData::CheckVariationIndex(uint32_t slot) const
 {
     if (slot > 2)
         return true;
-    const int32_t instrument =
-        slot == 0 ? mId.mInstrument : slot == 1 ? mId.mInstrumentPart1 : mId.mInstrumentPart2;
+    const int32_t instrument = slot == 0 ? mId.mInstrument : slot == 1 ? mId.mInstrumentPart1 : mId.mInstrumentPart2;
     const VariationInfo* variations = FindVariationInfo(instrument);
     if (instrument == 0 || variations == nullptr)
         return true;

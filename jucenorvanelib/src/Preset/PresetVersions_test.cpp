@@ -16,8 +16,14 @@ TEST(PresetVersions, StrictlyGreaterReadsMajorAndMinorOnly)
         bool greater;
     };
     const Case cases[] = {
-        {"2.1", "2.0", true},    {"2.0.9", "2.0", false},  {"10.0", "9.9", true},  {"1.10", "1.9", true},
-        {"3", "1.0", false},     {"", "0.1", false},       {"1.0", "", true},      {"-1.5", "0.0.1", false},
+        {"2.1", "2.0", true},
+        {"2.0.9", "2.0", false},
+        {"10.0", "9.9", true},
+        {"1.10", "1.9", true},
+        {"3", "1.0", false},
+        {"", "0.1", false},
+        {"1.0", "", true},
+        {"-1.5", "0.0.1", false},
         {"99999999999.1", "0.0", true}, // a major out of range reads 0, the minor still counts
     };
     for (const Case& c : cases)
