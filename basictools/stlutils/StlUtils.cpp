@@ -333,4 +333,20 @@ std::string ExpandVariables(std::string_view text, const std::map<std::string, s
     return result;
 }
 
+std::string ReplaceConstantNames(const std::string& text, const std::map<std::string, std::string>& constants)
+{
+    if (const auto whole = constants.find(text); whole != constants.end())
+        return whole->second;
+
+    std::string result = text;
+    bool replaced = false;
+    for (const auto& [name, value] : constants)
+        replaced |= ReplaceAllInPlace(result, name, value);
+
+    if (replaced)
+        if (const auto whole = constants.find(result); whole != constants.end())
+            return whole->second;
+    return result;
+}
+
 } // namespace Norvane::stlutils

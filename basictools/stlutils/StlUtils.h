@@ -56,4 +56,11 @@ void LogError(const std::string& category, const std::string& message);
 
 std::string ExpandVariables(std::string_view text, const std::map<std::string, std::string>& variables);
 
+// The plain constant substitution of the XML readers. A text that is exactly a constant's name
+// gives its value. Otherwise every occurrence of each name, taken in ascending name order, is
+// replaced by its value (ReplaceAllInPlace: left to right, resuming after the inserted value, in
+// the text as the earlier names left it); when something was replaced and the result is exactly a
+// name, that name's value is the result. Never throws (beyond allocation).
+std::string ReplaceConstantNames(const std::string& text, const std::map<std::string, std::string>& constants);
+
 } // namespace Norvane::stlutils

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 using namespace Norvane;
 using namespace Norvane::stlutils;
@@ -153,4 +154,26 @@ TEST(StlUtils, ExpandVariables)
     {
         EXPECT_EQ(std::string(error.what()).rfind("Brackets mismatch in string: ${A(", 0), 0u) << error.what();
     }
+}
+
+TEST(StlUtils, ReplaceConstantNamesWholeMatchesAndNameOrder)
+{
+    struct Case
+    {
+        std::map<std::string, std::string> constants;
+        std::string text;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {{{"AB", "1"}, {"B", "2"}}, "AB", "1"},         // whole text is a name
+        {{{"AB", "1"}, {"B", "2"}}, "xAB", "x1"},       // AB sorts before B
+        {{{"X", "Y"}, {"Y", "z"}}, "X", "Y"},           // a whole match is not replaced further
+        {{{"X", "Y"}, {"Y", "z"}}, "aX", "az"},         // later names see earlier replacements
+        {{{"ROOT", "synth"}}, "ROOT/osc", "synth/osc"},
+        {{{"P", "Q"}, {"aQ", "done"}}, "aP", "done"},   // a replaced text that is now a name
+        {{{"ab", "b"}}, "aabb", "abb"},                 // inserted values are not searched again
+        {{}, "plain", "plain"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReplaceConstantNames(c.text, c.constants), c.expected) << c.text;
 }

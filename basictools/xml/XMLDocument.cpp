@@ -29,4 +29,13 @@ XMLDocument::XMLDocument(std::string text, bool keepAll, const std::string& file
         mRoot = mRoot->next_sibling();
 }
 
+bool XMLDocument::LoadFile(const std::filesystem::path& path, std::unique_ptr<XMLDocument>& document)
+{
+    std::string text = xml_tools::ReadFileToString(path.string());
+    if (text.empty())
+        return false;
+    document = std::make_unique<XMLDocument>(std::move(text), false, path.string());
+    return true;
+}
+
 } // namespace Norvane

@@ -12,6 +12,8 @@
 
 #include <rapidxml/rapidxml.hpp>
 
+#include <filesystem>
+#include <memory>
 #include <string>
 
 namespace Norvane {
@@ -26,6 +28,12 @@ public:
     // xml_tools::ThrowParseError for malformed XML.
     XMLDocument(std::string text, bool keepAll, const std::string& fileName);
     ~XMLDocument() = default;
+
+    // Reads the whole file and parses it (rapidxml's default flags) into a new document that
+    // replaces the one in `document`. False, with `document` untouched, when the file is missing,
+    // unreadable or empty; malformed XML throws the parse error naming the path, also leaving
+    // `document` untouched.
+    static bool LoadFile(const std::filesystem::path& path, std::unique_ptr<XMLDocument>& document);
 
     XMLDocument(const XMLDocument&) = delete;
     XMLDocument& operator=(const XMLDocument&) = delete;

@@ -266,4 +266,24 @@ TEST_F(XMLToolsFiles, MalformedFileLeavesThePreviousDocumentIntact)
     EXPECT_EQ(xt::GetRequiredAttribute(document.first_node("rootnode")->first_node("item"), "name"), "new");
 }
 
+TEST_F(XMLToolsFiles, XMLDocumentLoadFileReplacesTheSlotOnlyOnSuccess)
+{
+    const std::string first = mFolder.File("first.xml");
+    xmltest::WriteFile(first, "<?xml version=\"1.0\"?>\n<constants a=\"1\"/>");
+    std::unique_ptr<Norvane::XMLDocument> document;
+    ASSERT_TRUE(Norvane::XMLDocument::LoadFile(first, document));
+    ASSERT_NE(document->GetRoot(), nullptr);
+    EXPECT_STREQ(document->GetRoot()->name(), "constants");
+    const Norvane::XMLDocument* loaded = document.get();
+
+    xmltest::WriteFile(mFolder.File("empty.xml"), "");
+    xmltest::WriteFile(mFolder.File("bad.xml"), "<a><b></a>");
+    EXPECT_FALSE(Norvane::XMLDocument::LoadFile(mFolder.File("missing.xml"), document));
+    EXPECT_FALSE(Norvane::XMLDocument::LoadFile(mFolder.File("empty.xml"), document));
+    const std::string message =
+        CExceptionMessage([&] { Norvane::XMLDocument::LoadFile(mFolder.File("bad.xml"), document); });
+    EXPECT_EQ(message.rfind("Failed to parse file: " + mFolder.File("bad.xml"), 0), 0u) << message;
+    EXPECT_EQ(document.get(), loaded);
+}
+
 } // namespace

@@ -20,6 +20,7 @@
 // only read (from any thread) without locking.
 #pragma once
 
+#include "basictools/math/mapping/TablePotardMapping.h"
 #include "wrapperlib/src/Params/Fnv1aHash.h"
 #include "wrapperlib/src/Params/ItemList.h"
 #include "wrapperlib/src/Params/ParamDescriptor.h"
@@ -29,6 +30,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -154,6 +156,22 @@ public:
     ParamDescriptorTable mInternalParamDescriptors;
     // Local index of the first MIDI CC helper parameter, set by the content loader.
     uint32_t mFirstMIDIHelper = kUnsetIndex;
+
+    // ----- Content data (written by the content loader) -----
+
+    // Registers the content's mapping table `name` ("mapping-table"); an existing name throws
+    // CException "Custom mapping '<name>' already defined" and keeps the first table. Tables live
+    // as long as this object, so mappings may refer to them.
+    const MappingTools::TablePotardMapping& AddCustomMapping(const std::string& name,
+                                                             std::unique_ptr<MappingTools::TablePotardMapping> table);
+    // The table registered under `name`, or null.
+    const MappingTools::TablePotardMapping* FindCustomMapping(const std::string& name) const;
+
+    // The content file's "version" (each part at most 127) and "instrument_version_generated".
+    uint8_t mContentVersionMajor = 0;
+    uint8_t mContentVersionMinor = 0;
+    uint8_t mContentVersionBugfix = 0;
+    std::string mInstrumentVersionGenerated;
     // The answer of failed lookups.
     const ParamDescriptor mDefaultDescriptor;
 
@@ -179,6 +197,7 @@ private:
     // (channel, controller) -> local index.
     std::map<std::pair<int32_t, int32_t>, uint32_t> mMidiControllerAssignments;
     std::deque<ItemList> mValueLists;
+    std::unordered_map<std::string, std::unique_ptr<MappingTools::TablePotardMapping>> mCustomMappings;
 
     IndexedDescriptorList mMappingParams;
     IndexedDescriptorList mPrefFileParams;

@@ -25,6 +25,11 @@ struct ItemList
     std::vector<int32_t> mValues;
     // True at creation; cleared once an item with an explicit processor value is read into the list.
     bool mAutomaticValues = true;
+
+    // Appends the other list's names, and its values shifted by this list's value count. Both
+    // lists must number their values automatically; otherwise throws CException "Can't use
+    // item_list with processor_value attributes when it's not the only node.".
+    void Append(const ItemList& other);
 };
 
 // The item that the normalised `value` selects among `count` items (0 when count is 0; NaN gives 0).
