@@ -47,7 +47,7 @@ TEST_F(LoadProcessorLibraryTest, LoadsTheMainFactoryAndLogsItsTexts)
     EXPECT_TRUE(mLibrary.IsLoaded());
     EXPECT_EQ(Counter(mLibrary, "FakeEngineLiveFactories"), 0);
     const std::string text = mLog.Text();
-    for (const std::string line : {std::string("Loading PlugIn ") + FAKEENGINEMAIN_PATH + "...", std::string("Loaded."),
+    for (const std::string& line : {std::string("Loading PlugIn ") + FAKEENGINEMAIN_PATH + "...", std::string("Loaded."),
                                    std::string("Factory Create Ptr found."), std::string("Factory loaded"),
                                    std::string(" -- Version : 1.2.3"), std::string(" -- Vendor  : Fake Vendor"),
                                    std::string(" -- Name    : FakeEngine")})
