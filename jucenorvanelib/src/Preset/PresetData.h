@@ -6,7 +6,15 @@
 // The part queries treat part 0 as the preset itself and part n as its n-th child; a part beyond
 // the children logs an info line in category "preset" and gives a neutral answer, it never fails.
 //
-// Not thread-safe; a record belongs to the thread that holds it.
+// Slots: a preset of the host instrument (instruments 1, 50 and 60) holds whole presets of other
+// instruments in its slots 1 and 2; the parameters of slot n carry the prefix "_Slot" + n + "_",
+// the host's own parameters none. The conversions between singles and slots, the macro and
+// mapping clean-ups, the variation indices and the migration of older presets (Normalize) change
+// the record in place (PresetDataSlots.cpp, PresetDataMacros.cpp, PresetDataVariations.cpp,
+// PresetDataMigration.cpp). An operation that refuses logs why in category "preset", with the
+// preset's descriptor text appended, and leaves the record unchanged.
+//
+// Not thread-safe; a record belongs to the thread that holds it. No operation takes a lock.
 #pragma once
 
 #include "basictools/stlutils/StlUtils.h"
@@ -14,6 +22,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +64,62 @@ public:
     // it has none.
     stlutils::Version GetPartVersionNumbers(uint32_t part) const;
 
+    // ----- Host-instrument slots -----
+
+    // Turns this single into a host-instrument preset (instrument 60, mode `mode`) whose slot
+    // `slot` (1 or 2) holds it. Hardware mappings entering slot 2 are offset by 20.
+    bool ConvertPresetToOrrerySlot(uint32_t slot, int mode);
+    // Turns this host-instrument preset into the single preset of slot `slot`; with
+    // `keepIdentity`, a preset that is not a full multi keeps its name and pack.
+    bool ConvertOrrerySlotToPluginSingle(uint32_t slot, bool keepIdentity);
+    // Puts the single `source` into slot `slot` of this host-instrument multi, replacing what the
+    // slot held.
+    bool ReplaceOrrerySlotWithPluginSingle(const PresetData& source, uint32_t slot);
+    // Empties slot `slot` of this host-instrument preset.
+    bool RemoveSlot(uint32_t slot);
+    // Keeps only the parameters of part x + 1, renamed to part y + 1 (multi-part instruments).
+    bool ConvertPresetChildXToChildY(int x, int y);
+    // Sets the host's "FX1_SELECTOR" and "FX2_SELECTOR" from the instrument of child 1.
+    bool ConvertFxSelectorsForMulti();
+    // Copies instrument, variation and version of children 1 and 2 into the identity.
+    bool UpdatePartsMetadata();
+
+    // ----- Macros and mappings -----
+
+    // Removes the entries of macro `macroIndex` (0 to 3) of part `slot`, or of all four macros
+    // together with the 40 mapping entries when no index is given. True when something was removed.
+    static bool RemoveMacrosParameters(PresetData& preset, uint32_t slot, std::optional<uint32_t> macroIndex);
+    bool ErasePresetParameters(const std::vector<std::string>& floatNames, const std::vector<std::string>& stringNames);
+    // Writes "Brightness", "Timbre", "Time", "Movement" (or the one of `macroIndex`) as the macro
+    // names of the first filled part.
+    bool SetDefaultMacroNames(std::optional<uint32_t> macroIndex = std::nullopt);
+    // "fx" -> "FX", any other name lower case with a capital first letter.
+    bool NormaliseMacroNames();
+    bool RemoveReservedStateKeys();
+    // Removes the unprefixed macro targets "Macro" + m + "_Mapped" + i.
+    bool RemoveMacroMappedEntries();
+
+    // ----- Variations -----
+
+    // Sets the stored variation index of slot `slot` (0 the preset, 1 and 2 the host's slots) from
+    // the instrument's variation parameter. False when that parameter is missing.
+    bool UpdateSlotVariationIndex(uint32_t slot);
+    // Whether the stored variation indices of slot `slot` agree with the parameters.
+    bool CheckVariationIndex(uint32_t slot) const;
+    // mVariationIndex from the variation parameter (0 without one); instrument 7 also sets its mode.
+    // False when the instrument has variations but the preset lacks the parameter.
+    bool UpdateVariationIndex();
+
+    // ----- Migration of older presets -----
+
+    // Brings a freshly read preset to the current model: the identities' taxonomy, the parameters
+    // of the preset and of each child, and the child lists an instrument does not use. Throws
+    // std::out_of_range "invalid map<K, T> key" for a preset of instrument 25 without "Algorithm".
+    bool Normalize();
+    // Migrates the parameters of target n: 0 the preset itself, n > 0 its child n (prefix
+    // "_Slot" + n + "_").
+    bool MigrateParameters(int target);
+
     std::map<std::string, float> mFloatParams;
     std::map<std::string, std::string> mStringParams;
     PresetDataId mId;
@@ -65,5 +130,11 @@ private:
     // The child of part n (n >= 1), or null after logging that the part does not exist.
     const PresetDataId* ChildOfPart(uint32_t part) const;
 };
+
+// A preset for the preset browser built from `identity`: source's identity and child lists with
+// empty parameter maps, then `identity` placed in slot `slot` of it (a host single when source is
+// a single), or as the preset itself with instrument `instrument` for slot 0. A slot beyond
+// source's children throws std::out_of_range.
+PresetData BuildForIdentity(const PresetDataId& identity, const PresetData& source, uint32_t slot, int instrument);
 
 } // namespace Norvane::JuceNorvaneLib

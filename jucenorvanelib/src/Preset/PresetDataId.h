@@ -53,6 +53,19 @@ public:
     // "instrument_name" (the instrument table key).
     void ToJson(nlohmann::json& out) const;
 
+    // ----- Taxonomy (PresetDataIdTaxonomy.cpp) -----
+    // The tables are those of PresetClassificationTables.h, the effect variant for effects.
+
+    // Brings a legacy type and legacy characteristic words onto the current types, subtypes and
+    // characteristic categories. Throws std::out_of_range when a piano identity's variation index
+    // lies beyond its instrument's variation list.
+    bool MigrateTypeAndCharacteristics();
+    // Keeps, in every known category, only the values the instrument kind's table lists.
+    bool FilterCharacteristicsByInstrumentKind();
+    // Moves the identity to the first other type (in key order) that lists its subtype; true when
+    // the type changed.
+    bool DeriveTypeFromSubtype();
+
     std::string mName;
     std::string mPack;
     int32_t mInstrument = 0;

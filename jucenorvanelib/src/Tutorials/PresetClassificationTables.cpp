@@ -157,6 +157,11 @@ const std::map<std::string, std::map<std::string, std::string>> LegacyCharacteri
     {"Strings", {{"Ensemble", "String Ensemble"}, {"Long", "Bowed Strings"}, {"Short", "Plucked Strings"}}},
 };
 
+const std::map<std::string, std::string> LegacyTypeRenames = {
+    {"Percussive", "Drums"}, {"Percussion", "Drums"}, {"Brass", "Brass & Winds"},
+    {"Synth Lead", "Lead"},  {"SFX", "Sound Effects"}, {"Guitar", "Keys"},
+};
+
 const std::map<std::string, std::map<std::string, std::string>> LegacySubtypeRenames = {
     {"Piano",
      {{"Grand Piano", "Acoustic Grand"},

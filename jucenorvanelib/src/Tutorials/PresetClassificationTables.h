@@ -52,6 +52,8 @@ extern const std::array<TypeSubtypesMap, 2> PresetTypesAndSubtypes;
 extern const std::array<CharacteristicCategoryMap, 2> CharacteristicCategories;
 // Legacy type -> (legacy characteristic -> subtype).
 extern const std::map<std::string, std::map<std::string, std::string>> LegacyCharacteristicToSubtype;
+// Old type -> current type.
+extern const std::map<std::string, std::string> LegacyTypeRenames;
 // Current type -> (old subtype -> current subtype).
 extern const std::map<std::string, std::map<std::string, std::string>> LegacySubtypeRenames;
 // Old characteristic -> replacement; an empty replacement drops the characteristic.

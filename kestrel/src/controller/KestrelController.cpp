@@ -1,0 +1,7 @@
+#include "kestrel/src/controller/KestrelController.h"
+
+namespace Norvane::Kestrel {
+
+KestrelController::~KestrelController() = default;
+
+} // namespace Norvane::Kestrel
