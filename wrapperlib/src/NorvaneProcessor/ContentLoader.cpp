@@ -163,7 +163,9 @@ void ContentLoader::ReadRootAttributes()
 void ContentLoader::ReadProcessors()
 {
     xml_tools::Node* first = mRootNode->first_node("processor");
-    xml_tools::Node* last = mRootNode->last_node("processor");
+    // rapidxml's last_node reads the last-child link, which is only set once the element has a
+    // child: ask only when there is a processor node.
+    xml_tools::Node* last = first ? mRootNode->last_node("processor") : nullptr;
     const bool sole = first != nullptr && first == last;
 
     if (mPrimaryLoad)

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using namespace Norvane;
 using namespace Norvane::WrapperLib;
 using Norvane::WrapperLib::testing::ContentFileFixture;
@@ -16,11 +18,19 @@ const std::string kContentPath = std::string(KESTREL_SOURCE_DIR) + "/kestrel/res
 
 class ProductContentTest : public ContentFileFixture
 {
+protected:
+    // A file is read once per process and path, so each test reads its own copy.
+    int ReadProductContent()
+    {
+        const std::string copy = mFolder / "Kestrel3.xml";
+        std::filesystem::copy_file(kContentPath, copy);
+        return ReadFile(copy, {});
+    }
 };
 
 TEST_F(ProductContentTest, LoadsWithTheReservedParameters)
 {
-    ASSERT_EQ(ReadFile(kContentPath, {}), 1) << mLog.Text();
+    ASSERT_EQ(ReadProductContent(), 1) << mLog.Text();
 
     // The declared counts, as the loader counts them before reading.
     xml_tools::Document document;
@@ -43,7 +53,7 @@ TEST_F(ProductContentTest, LoadsWithTheReservedParameters)
 
 TEST_F(ProductContentTest, HostControlsInitSoundAndKeyboard)
 {
-    ASSERT_EQ(ReadFile(kContentPath, {}), 1) << mLog.Text();
+    ASSERT_EQ(ReadProductContent(), 1) << mLog.Text();
 
     const ParamDescriptor& allSoundsOff = Named("VST3_CtrlAllSoundsOff");
     EXPECT_EQ(allSoundsOff.mProcessorParamName, "Panic");
