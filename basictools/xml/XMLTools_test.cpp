@@ -47,7 +47,9 @@ TEST(XMLTools, GetAttributeReadsConstantsRoundedToIntegers)
     auto document = xt::ParseString(
         "<param a=\"ON\" b=\"${ON}\" c=\"NEARLY_ON\" d=\"false\" e=\"TWO\" f=\"${OFF}\" g=\"${TWO}\"/>", false);
     const xt::Node* param = document->GetRoot();
-    const auto read = [&](const char* name) { return xt::GetAttribute(param->first_attribute(name), "Cutoff", constants); };
+    const auto read = [&](const char* name) {
+        return xt::GetAttribute(param->first_attribute(name), "Cutoff", constants);
+    };
     EXPECT_TRUE(read("a"));
     EXPECT_TRUE(read("b"));
     EXPECT_TRUE(read("c"));

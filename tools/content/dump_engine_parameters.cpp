@@ -60,7 +60,8 @@ int main(int argc, char** argv)
             bool zero = true;
             for (unsigned char byte : bytes)
                 zero = zero && byte == 0;
-            std::printf("%u\t%s\tdata\t%llu\t", id, parameter.mName, static_cast<unsigned long long>(parameter.mDataSize));
+            std::printf("%u\t%s\tdata\t%llu\t", id, parameter.mName,
+                        static_cast<unsigned long long>(parameter.mDataSize));
             if (zero)
                 std::printf("zero");
             for (size_t at = 0; !zero && at < bytes.size(); ++at)

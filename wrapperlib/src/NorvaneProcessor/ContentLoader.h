@@ -15,8 +15,11 @@
 // The document: root "rootnode" with "version" (each part at most 127),
 // "instrument_version_generated", "orrery_params", "allow-assignable-internal-param" and
 // "midi-assignable-by-default"; children "processor", "constants" (the first only), "item_list",
-// "mapping-table" and the parameter sections "vst" and "internal". The readers of each kind are
-// member functions taking the `ParsingContext` of the read, so that other readers (the
+// "mapping-table" and the parameter sections "vst" and "internal" ("param", "block", "if" and
+// "xmlfile_parameters" elements). After the sections the loader adds the reserved parameters every
+// instrument has (ContentLoaderReservedParameters.cpp), and the read fails when a mandatory
+// parameter series is incomplete (CheckNorvaneMandatoryParameterDescriptors). The readers of each
+// kind are member functions taking the `ParsingContext` of the read, so that other readers (the
 // parameter-information action) can reuse them on a context of their own.
 //
 // Threading: one read runs on the thread that calls `Load`, under the path's lock; the loader
@@ -242,8 +245,6 @@ public:
     bool GetAllowAssignableInternalParam() const { return mAllowAssignableInternalParam; }
     bool GetMidiAssignableByDefault() const { return mMidiAssignableByDefault; }
     ParsingContext& GetContext() { return mContext; }
-    // The path of the content file being (or last) read.
-    const std::string& GetFilePath() const { return mFileName; }
 
 private:
     // Steps of ReadContent that run under its exception guard.

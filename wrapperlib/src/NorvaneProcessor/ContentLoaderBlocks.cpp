@@ -48,8 +48,9 @@ bool ReadBool(const xml_tools::Node* block, std::string_view name, bool fallback
 }
 
 // The names of a named item list that gives one name per block copy.
-const ItemList* FindCopyNames(const xml_tools::Node* block, std::string_view attributeName, const std::string& blockName,
-                              int32_t copies, const ContentLoader::ParsingContext& context)
+const ItemList* FindCopyNames(const xml_tools::Node* block, std::string_view attributeName,
+                              const std::string& blockName, int32_t copies,
+                              const ContentLoader::ParsingContext& context)
 {
     const xml_tools::Attribute* attribute = FindAttribute(block, attributeName);
     if (!attribute)

@@ -185,10 +185,12 @@ std::string Prefixed(const std::string& prefix, bool underscore, const std::stri
     return prefix + (underscore ? "_" : "") + value;
 }
 
-void ReadNames(ParamDescriptor& descriptor, ParamAttributes& attributes, const ContentLoader::ParamNamingContext& naming)
+void ReadNames(ParamDescriptor& descriptor, ParamAttributes& attributes,
+               const ContentLoader::ParamNamingContext& naming)
 {
     const std::string name = attributes.Required(kAttrName);
-    descriptor.mName = naming.mInBlockNodeName.empty() ? name : Prefixed(naming.mInBlockNodeName, naming.mUnderscore, name);
+    descriptor.mName =
+        naming.mInBlockNodeName.empty() ? name : Prefixed(naming.mInBlockNodeName, naming.mUnderscore, name);
     attributes.SetParamName(descriptor.mName);
 
     descriptor.mDisplayName = attributes.Has(kAttrDisplayName) ? attributes.TextWithIndices(kAttrDisplayName) : name;
@@ -343,7 +345,8 @@ void ReadDataDefault(ParamDescriptor& descriptor, xml_tools::Node* element, cons
                 stlutils::Split(initial, pieces, ",", false);
                 pieces.erase(std::remove(pieces.begin(), pieces.end(), std::string()), pieces.end());
                 if (pieces.size() != block.size())
-                    NORVANE_THROW(name + ": you need to provide as many values as there are bytes in the data. Expected `" +
+                    NORVANE_THROW(name +
+                                  ": you need to provide as many values as there are bytes in the data. Expected `" +
                                   std::to_string(size) + "` but found `" + std::to_string(pieces.size()) + "`");
                 for (size_t index = 0; index < pieces.size(); ++index)
                     block[index] = ReadByte(pieces[index], name + ": bytes datainitval must be between 0 and 255.");
@@ -652,21 +655,24 @@ void ReadAudioSample(ParamDescriptor& descriptor, const ParamAttributes& attribu
     const std::string& name = descriptor.mName;
     if (attributes.Has(kAttrIsAudioSampleObject) && attributes.Bool(kAttrIsAudioSampleObject))
     {
-        const JuceNorvaneLib::ISamplesManager::AudioSample sample = attributes.Has(kAttrDefaultSamplePath)
-                                                        ? JuceNorvaneLib::ISamplesManager::AudioSample(attributes.Text(kAttrDefaultSamplePath), 0)
-                                                        : JuceNorvaneLib::ISamplesManager::AudioSample();
+        using AudioSample = JuceNorvaneLib::ISamplesManager::AudioSample;
+        const AudioSample sample = attributes.Has(kAttrDefaultSamplePath)
+                                       ? AudioSample(attributes.Text(kAttrDefaultSamplePath), 0)
+                                       : AudioSample();
         descriptor.mFlags.Set(ParamFlag::AudioSampleObject);
         descriptor.mFlags.Set(ParamFlag::VariableSize);
         if (descriptor.mTransmission != ParamTransmission::NotTransmitted)
-            NORVANE_THROW(name + ": audio sample object param MUST have processor_paramname=\"DONT_TRANSMIT_TO_ENGINE\"");
-        const std::string archive = JuceNorvaneLib::ISamplesManager::AudioSample::ToString(sample);
+            NORVANE_THROW(name +
+                          ": audio sample object param MUST have processor_paramname=\"DONT_TRANSMIT_TO_ENGINE\"");
+        const std::string archive = AudioSample::ToString(sample);
         descriptor.mDefaultValue.SetData(archive.data(), archive.size());
         return;
     }
     if (attributes.Has(kAttrIsAudioSamplePath) && attributes.Bool(kAttrIsAudioSamplePath))
     {
         if (attributes.Has(kAttrDefaultSamplePath))
-            NORVANE_THROW(name + ": default_sample_path must be on the audio_sample_object, not on the audio_sample_path.");
+            NORVANE_THROW(name +
+                          ": default_sample_path must be on the audio_sample_object, not on the audio_sample_path.");
         descriptor.mFlags.Set(ParamFlag::AudioSamplePath);
         // Room for one path of the platform's classic maximum length.
         descriptor.mDefaultValue.SetData(nullptr, 260);
@@ -760,7 +766,8 @@ uint64_t ContentLoader::CountParams(xml_tools::Node* node, ParsingContext& conte
         }
         else if (kind == "if")
         {
-            ReadConditional(child, context, [&](xml_tools::Node* ifElement) { count += CountParams(ifElement, context); });
+            ReadConditional(child, context,
+                            [&](xml_tools::Node* ifElement) { count += CountParams(ifElement, context); });
         }
     }
     return count;

@@ -90,7 +90,8 @@ std::vector<std::string> NumberedItems(const std::string& first, int count, cons
 
 const ProcessorDescriptor& FindMainProcessor(const ContentLoader::ParametersParsingHelper& helper)
 {
-    const ProcessorDescriptor& main = ProcessorDescriptors::GetInstance()->FindDescriptor(helper.mMainProcessorInstance);
+    const ProcessorDescriptor& main =
+        ProcessorDescriptors::GetInstance()->FindDescriptor(helper.mMainProcessorInstance);
     if (main.mProcessorId < 0)
         throw CException("No main processor !", kLoaderSource, __LINE__);
     return main;

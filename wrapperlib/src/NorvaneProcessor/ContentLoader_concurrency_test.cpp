@@ -28,7 +28,8 @@ TEST(ContentLoaderConcurrency, OnePathIsReadOnceWhateverTheNumberOfLoaders)
     constexpr int kThreads = 6;
     std::vector<std::unique_ptr<Norvane::WrapperLib::testing::FrameOnlyContentLoader>> loaders;
     for (int index = 0; index < kThreads; ++index)
-        loaders.push_back(std::make_unique<Norvane::WrapperLib::testing::FrameOnlyContentLoader>(9500, false, std::vector<std::string>{}));
+        loaders.push_back(std::make_unique<Norvane::WrapperLib::testing::FrameOnlyContentLoader>(
+            9500, false, std::vector<std::string>{}));
     std::vector<int> results(kThreads, 0);
     std::atomic<bool> go{false};
     std::vector<std::thread> threads;

@@ -51,7 +51,8 @@ protected:
              bool primaryLoad = true)
     {
         const std::string path = mFolder.Write(file, "<rootnode " + rootAttributes + ">" + body + "</rootnode>");
-        mLoader = std::make_unique<FrameOnlyContentLoader>(mNextInstrumentId++, primaryLoad, std::vector<std::string>{});
+        mLoader =
+            std::make_unique<FrameOnlyContentLoader>(mNextInstrumentId++, primaryLoad, std::vector<std::string>{});
         return mLoader->Load(path, "TestHost");
     }
 
