@@ -1,5 +1,6 @@
 #include "wrapperlib/src/Params/ParameterNotifier.h"
 
+#include "basictools/testsupport/AllocationCounter.h"
 #include "basictools/testsupport/LogCapture.h"
 #include "wrapperlib/src/Params/IParamListener.h"
 #include "wrapperlib/src/Params/ParamIds.h"
@@ -282,4 +283,23 @@ TEST(ParameterNotifier, ListenersMayOutliveTheNotifier)
     }
     // The destructor closed the notifier: the listener holds no pointer to it.
     EXPECT_EQ(listener.GetRegistrationCount(), 0u);
+}
+
+TEST(ParameterNotifier, NotifyingAfterTheFirstRoundAllocatesNothing)
+{
+    ParameterNotifier notifier;
+    std::vector<std::unique_ptr<Listener>> listeners;
+    for (int i = 0; i < 8; ++i)
+    {
+        listeners.push_back(std::make_unique<Listener>());
+        listeners.back()->mCalls.reserve(4);
+        notifier.AddListener(kSlot0, listeners.back().get(), false);
+    }
+    notifier.Notify(kSlot0, ParamValue(0.25f), 2); // sizes the round's buffer
+
+    Norvane::testing::AllocationCounter counter;
+    notifier.Notify(kSlot0, ParamValue(0.5f), 2);
+    notifier.Notify(kSlot0, ParamValue(0.75f), 2);
+    EXPECT_EQ(counter.Count(), 0);
+    EXPECT_EQ(listeners[7]->mCalls.size(), 3u);
 }
