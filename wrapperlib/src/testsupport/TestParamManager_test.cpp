@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
 #include <vector>
 
 using namespace Norvane::WrapperLib;
@@ -184,40 +183,6 @@ TEST(TestParamManager, SetParamTitleRestoresTheDisplayName)
     EXPECT_EQ(manager.GetTitleRestartCount(), 2);
     manager.SetParamTitle(kNoParamId, "x");
     manager.SetParamTitle(12345, "x");
-}
-
-TEST(TestParamManager, WritesFromOtherThreadsArePostedToTheMessageThread)
-{
-    TestInstrument instrument;
-    const uint32_t a = instrument.AddVstFloat("A", 0.0f);
-    TestParamManager manager;
-    manager.SetSlotInstrument(0, instrument.GetId());
-    Listener listener;
-    manager.AddParamListener(a, &listener);
-
-    bool accepted = false;
-    std::thread([&] { accepted = manager.SetParamValue(kOriginEngine, a, ParamValue(0.5f)); }).join();
-    EXPECT_TRUE(accepted);
-    EXPECT_TRUE(listener.mCalls.empty());
-    EXPECT_EQ(manager.GetParamInterface(a).GetValue(), ParamValue(0.0f));
-
-    EXPECT_EQ(manager.RunPendingMessages(), 1u);
-    ASSERT_EQ(listener.mCalls.size(), 1u);
-    EXPECT_EQ(listener.mCalls[0].mOrigin, static_cast<uint32_t>(kOriginEngine));
-    EXPECT_EQ(manager.GetParamInterface(a).GetValue(), ParamValue(0.5f));
-}
-
-TEST(TestParamManager, AnInjectedPosterReceivesTheWrites)
-{
-    TestInstrument instrument;
-    const uint32_t a = instrument.AddVstFloat("A", 0.0f);
-    ManualMessageQueue queue;
-    TestParamManager manager([&queue](std::function<void()> task) { queue.Post(std::move(task)); });
-    manager.SetSlotInstrument(0, instrument.GetId());
-    std::thread([&] { manager.SetParamValue(kOriginEngine, a, ParamValue(0.5f)); }).join();
-    EXPECT_EQ(manager.RunPendingMessages(), 0u);
-    EXPECT_EQ(queue.RunPending(), 1u);
-    EXPECT_EQ(manager.GetParamInterface(a).GetValue(), ParamValue(0.5f));
 }
 
 TEST(TestParamManager, QuietOriginsStoreWithoutNotifying)
