@@ -30,9 +30,9 @@ class ParameterNotifier;
 // Notification modes of BaseParameter::SetValue.
 enum class ParamNotification : uint32_t
 {
-    kNever = 0,     // store only; the change stays pending
-    kAlways = 1,    // notify whatever changed
-    kOnChange = 2,  // notify when this or an earlier unnotified write changed the value
+    kNever = 0,    // store only; the change stays pending
+    kAlways = 1,   // notify whatever changed
+    kOnChange = 2, // notify when this or an earlier unnotified write changed the value
 };
 
 class BaseParameter : public ParamInterface

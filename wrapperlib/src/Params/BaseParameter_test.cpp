@@ -36,7 +36,10 @@ public:
         : BaseParameter(id, "Probe", "", nullptr, notifier, std::move(value), 0.5f, false)
     {
     }
-    void OnValueSet(const ParamValue& value, uint32_t origin) override { mValueSets.push_back({GetId(), value, origin}); }
+    void OnValueSet(const ParamValue& value, uint32_t origin) override
+    {
+        mValueSets.push_back({GetId(), value, origin});
+    }
     std::vector<Notification> mValueSets;
 };
 
@@ -70,7 +73,8 @@ TEST(BaseParameter, SetValueNotifiesByModeAndPendingChange)
          {{ParamValue(block, 3), ParamNotification::kOnChange, true},
           {ParamValue(block, 3), ParamNotification::kOnChange, true}}},
         {"a float replacing a block counts as a change",
-         {{ParamValue(block, 3), ParamNotification::kNever, false}, {ParamValue(0.0f), ParamNotification::kOnChange, true}}},
+         {{ParamValue(block, 3), ParamNotification::kNever, false},
+          {ParamValue(0.0f), ParamNotification::kOnChange, true}}},
     };
 
     for (const Case& testCase : cases)

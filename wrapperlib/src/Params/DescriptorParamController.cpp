@@ -213,7 +213,8 @@ bool DescriptorParamController::EndEdit()
 
 bool DescriptorParamController::Select(bool clearAssignment, bool syncAssignMode)
 {
-    const ParamInterface* mapAssignMode = mManager.GetOptionalReservedParamInterface(OptionalReservedParam::kMapAssignModeOn, 0);
+    const ParamInterface* mapAssignMode =
+        mManager.GetOptionalReservedParamInterface(OptionalReservedParam::kMapAssignModeOn, 0);
     const bool mapAssignModeOn = mapAssignMode != nullptr && mapAssignMode->GetValue().GetFloat() > 0.0f;
 
     const std::optional<uint32_t> substitute = GetSubstituteParamId();

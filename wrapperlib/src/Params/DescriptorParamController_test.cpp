@@ -64,8 +64,8 @@ TEST(DescriptorParamController, DiscreteIndexAndPlainValue)
         float mValue;
         int32_t mIndex;
     };
-    for (const Case& c : {Case{0.0f, 0}, Case{0.24f, 0}, Case{0.26f, 1}, Case{0.99f, 3}, Case{1.0f, 3}, Case{-0.5f, 0},
-                          Case{1e12f, 0}})
+    for (const Case& c :
+         {Case{0.0f, 0}, Case{0.24f, 0}, Case{0.26f, 1}, Case{0.99f, 3}, Case{1.0f, 3}, Case{-0.5f, 0}, Case{1e12f, 0}})
     {
         f.manager.SetParamValue(kOriginBookkeeping, f.mWave, ParamValue(c.mValue));
         EXPECT_EQ(wave.GetDiscreteIndex(), c.mIndex) << c.mValue;
@@ -127,8 +127,8 @@ TEST(DescriptorParamController, PropertyMask)
         uint32_t mMask;
     };
     // (flags >> 11) << 8, plus 1 unless bit 3 is set with bits 0 and 1 clear.
-    for (const Case& c : {Case{0x0, 1}, Case{0x8, 0}, Case{0x9, 1}, Case{0xA, 1}, Case{0x10003, (0x10003u >> 11) << 8 | 1},
-                          Case{0x4008, (0x4008u >> 11) << 8}})
+    for (const Case& c : {Case{0x0, 1}, Case{0x8, 0}, Case{0x9, 1}, Case{0xA, 1},
+                          Case{0x10003, (0x10003u >> 11) << 8 | 1}, Case{0x4008, (0x4008u >> 11) << 8}})
     {
         TestInstrument instrument;
         ParamDescriptor descriptor = TestInstrument::MakeFloatDescriptor("P", 0.0f);
@@ -197,9 +197,11 @@ TEST(DescriptorParamController, SelectFollowsMidiLearnAndMapAssignMode)
 
     // MIDI learn: true, except for the "MIDI Assign" parameter itself.
     midi.SetMidiAssignMode(true);
-    EXPECT_EQ(f.manager.GetReservedInternalParamInterface(ReservedInternalParam::kMIDIAssign, 0).GetValue(), ParamValue(1.0f));
+    EXPECT_EQ(f.manager.GetReservedInternalParamInterface(ReservedInternalParam::kMIDIAssign, 0).GetValue(),
+              ParamValue(1.0f));
     EXPECT_TRUE(cutoff.Select(false, false));
-    Controller midiAssign(f.manager, *f.manager.GetReservedInternalParamId(ReservedInternalParam::kMIDIAssign, 0), nullptr);
+    Controller midiAssign(f.manager, *f.manager.GetReservedInternalParamId(ReservedInternalParam::kMIDIAssign, 0),
+                          nullptr);
     EXPECT_FALSE(midiAssign.Select(false, false));
 
     // Selected for MIDI learn while learn is on and the selected id is this one.

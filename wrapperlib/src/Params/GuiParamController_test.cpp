@@ -44,7 +44,7 @@ TEST(GuiParamController, IgnoresItsOwnOriginAndOtherIds)
 
     manager.SetParamValue(controller.GetOrigin(), a, ParamValue(0.1f)); // its own write: no echo
     manager.SetParamValue(kOriginHost, a, ParamValue(0.2f));
-    manager.SetParamValue(kOriginBookkeeping, b, ParamValue(0.3f)); // not registered for b
+    manager.SetParamValue(kOriginBookkeeping, b, ParamValue(0.3f));        // not registered for b
     controller.ParamChangedNotification(b, ParamValue(0.4f), kOriginHost); // another id: ignored
     manager.SetParamValue(kOriginControllerPosition, a, ParamValue(0.6f));
 

@@ -55,7 +55,11 @@ public:
     // True while a new parameter set is being built on the calling thread.
     virtual bool IsLoaderContext() const { return false; }
     // The slot's poly limiter; null for slot 3 or above or without one.
-    virtual PolyLimiter* GetPolyLimiter(uint32_t slot) { (void)slot; return nullptr; }
+    virtual PolyLimiter* GetPolyLimiter(uint32_t slot)
+    {
+        (void)slot;
+        return nullptr;
+    }
     // Switches the slot to its newly built parameter set (`swap`) and commits it.
     virtual void CommitShadowSlot(uint32_t slot, bool swap) = 0;
     // The installed content changed: reload the sound store's pack list and tell the preset side

@@ -17,10 +17,7 @@ namespace {
 class CountingListener : public IParamListener
 {
 public:
-    void ParamChangedNotification(uint32_t, const ParamValue& value, uint32_t) override
-    {
-        mSum += value.GetFloat();
-    }
+    void ParamChangedNotification(uint32_t, const ParamValue& value, uint32_t) override { mSum += value.GetFloat(); }
     float mSum = 0.0f;
 };
 

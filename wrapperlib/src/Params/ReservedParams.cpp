@@ -68,20 +68,10 @@ const std::array<std::string_view, 25> kReservedInternalParamNames = {
 };
 
 const std::array<std::string_view, 14> kHostMidiParamNames = {
-    "VST3_PitchBend",
-    "VST3_AfterTouch",
-    "VST3_CtrlSustainOnOff",
-    "VST3_CtrlSustenutoOnOff",
-    "VST3_CtrlSoftPedalOnOff",
-    "VST3_CtrlExpression",
-    "VST3_CtrlModWheel",
-    "VST3_CtrlBreath",
-    "VST3_CtrlAllNotesOff",
-    "VST3_CtrlAllSoundsOff",
-    "VST3_CtrlOmniModeOff",
-    "VST3_CtrlOmniModeOn",
-    "VST3_CtrlPolyModeOnOff",
-    "VST3_CtrlPolyModeOn",
+    "VST3_PitchBend",          "VST3_AfterTouch",       "VST3_CtrlSustainOnOff", "VST3_CtrlSustenutoOnOff",
+    "VST3_CtrlSoftPedalOnOff", "VST3_CtrlExpression",   "VST3_CtrlModWheel",     "VST3_CtrlBreath",
+    "VST3_CtrlAllNotesOff",    "VST3_CtrlAllSoundsOff", "VST3_CtrlOmniModeOff",  "VST3_CtrlOmniModeOn",
+    "VST3_CtrlPolyModeOnOff",  "VST3_CtrlPolyModeOn",
 };
 
 const std::array<std::string_view, 69> kOptionalReservedParamNames = {

@@ -192,9 +192,19 @@ TEST(VstParam, DiscreteFromStringAcceptsNamesAndIndices)
         std::optional<double> mNormalised;
     };
     const std::vector<Case> cases = {
-        {"Saw", 0.0},       {"Triangle", 2.0 / 3.0}, {"Sine", 1.0}, {"0", 0.0}, {"3", 1.0}, {"1", 1.0 / 3.0},
-        {"4", std::nullopt}, {"-1", std::nullopt},   {"", std::nullopt}, {"sine", std::nullopt},
-        {"Sin", std::nullopt}, {"abc", std::nullopt}, {"99999999999999999999", std::nullopt},
+        {"Saw", 0.0},
+        {"Triangle", 2.0 / 3.0},
+        {"Sine", 1.0},
+        {"0", 0.0},
+        {"3", 1.0},
+        {"1", 1.0 / 3.0},
+        {"4", std::nullopt},
+        {"-1", std::nullopt},
+        {"", std::nullopt},
+        {"sine", std::nullopt},
+        {"Sin", std::nullopt},
+        {"abc", std::nullopt},
+        {"99999999999999999999", std::nullopt},
     };
     for (const Case& c : cases)
     {

@@ -62,7 +62,10 @@ public:
         return index;
     }
 
-    uint32_t AddVstFloat(const std::string& name, float defaultValue) { return AddVst(MakeFloatDescriptor(name, defaultValue)); }
+    uint32_t AddVstFloat(const std::string& name, float defaultValue)
+    {
+        return AddVst(MakeFloatDescriptor(name, defaultValue));
+    }
 
     uint32_t AddInternalFloat(const std::string& name, float defaultValue)
     {

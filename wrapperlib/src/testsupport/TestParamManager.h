@@ -57,7 +57,10 @@ class TestParamManager;
 class TestMidiAssignmentManager : public JuceNorvaneLib::IMidiAssignmentManager
 {
 public:
-    explicit TestMidiAssignmentManager(TestParamManager& manager) : mManager(manager) {}
+    explicit TestMidiAssignmentManager(TestParamManager& manager)
+        : mManager(manager)
+    {
+    }
 
     bool IsMidiAssignMode() const override { return mAssignMode; }
     inline void SetMidiAssignMode(bool on) override;
@@ -234,7 +237,8 @@ public:
 
     uint32_t MIDICCAssignmentParamChanged() override
     {
-        const std::optional<uint32_t> id = GetReservedInternalParamId(ReservedInternalParam::kCurrentParamIdSelectedForMidiCCAssignment, 0);
+        const std::optional<uint32_t> id =
+            GetReservedInternalParamId(ReservedInternalParam::kCurrentParamIdSelectedForMidiCCAssignment, 0);
         const BaseParameter* param = id ? FindParam(*id) : nullptr;
         if (param == nullptr)
             return kNoParamId;
@@ -291,9 +295,18 @@ public:
         return true;
     }
 
-    void NotifyEditorValueEdited(uint32_t paramId, void* data) override { mCalls.push_back({"ValueEdited", 0, paramId, data}); }
-    void NotifyEditorGestureBegan(uint32_t paramId, void* data) override { mCalls.push_back({"GestureBegan", 0, paramId, data}); }
-    void NotifyEditorGestureEnded(uint32_t paramId, void* data) override { mCalls.push_back({"GestureEnded", 0, paramId, data}); }
+    void NotifyEditorValueEdited(uint32_t paramId, void* data) override
+    {
+        mCalls.push_back({"ValueEdited", 0, paramId, data});
+    }
+    void NotifyEditorGestureBegan(uint32_t paramId, void* data) override
+    {
+        mCalls.push_back({"GestureBegan", 0, paramId, data});
+    }
+    void NotifyEditorGestureEnded(uint32_t paramId, void* data) override
+    {
+        mCalls.push_back({"GestureEnded", 0, paramId, data});
+    }
 
     void SetParamTitle(uint32_t paramId, const std::string& title) override
     {
@@ -424,7 +437,8 @@ public:
     {
         const std::optional<uint32_t> id = GetReservedVstParamId(index, slot);
         if (!id)
-            throw std::out_of_range("ParamInterface for reserved vst " + NameAt(kReservedVstParamNames, index) + " not found");
+            throw std::out_of_range("ParamInterface for reserved vst " + NameAt(kReservedVstParamNames, index) +
+                                    " not found");
         return GetParamInterface(*id);
     }
 
@@ -432,8 +446,8 @@ public:
     {
         const std::optional<uint32_t> id = GetReservedInternalParamId(index, slot);
         if (!id)
-            throw std::out_of_range("ParamInterface for reserved internal " + NameAt(kReservedInternalParamNames, index) +
-                                    " not found");
+            throw std::out_of_range("ParamInterface for reserved internal " +
+                                    NameAt(kReservedInternalParamNames, index) + " not found");
         return GetParamInterface(*id);
     }
 
@@ -462,7 +476,10 @@ public:
         return slot < mReserved.size() ? Lookup(mReserved[slot].mVst, index) : std::nullopt;
     }
 
-    bool HasReservedVstParam(size_t index, uint32_t slot) const override { return GetReservedVstParamId(index, slot).has_value(); }
+    bool HasReservedVstParam(size_t index, uint32_t slot) const override
+    {
+        return GetReservedVstParamId(index, slot).has_value();
+    }
     bool HasReservedInternalParam(size_t index, uint32_t slot) const override
     {
         return GetReservedInternalParamId(index, slot).has_value();
@@ -520,9 +537,10 @@ private:
                           int32_t instrumentId, uint32_t slot)
     {
         for (size_t i = 0; i < N; ++i)
-            table[i] = instrumentId == 0
-                           ? kNoParamId
-                           : InstrumentParamDescArray::GetInstance()->FindParamIdByName(instrumentId, slot, names[i]).value_or(kNoParamId);
+            table[i] = instrumentId == 0 ? kNoParamId
+                                         : InstrumentParamDescArray::GetInstance()
+                                               ->FindParamIdByName(instrumentId, slot, names[i])
+                                               .value_or(kNoParamId);
     }
 
     void BindReserved(uint32_t slot, int32_t instrumentId)
@@ -535,7 +553,8 @@ private:
     ParamDescriptor* FindDescriptorForUpdate(uint32_t paramId)
     {
         const uint32_t slot = GetSlotOfParamId(paramId);
-        InstrumentParamDesc* descriptors = InstrumentParamDescArray::GetInstance()->FindOrNull(mSlots[slot].mInstrumentId);
+        InstrumentParamDesc* descriptors =
+            InstrumentParamDescArray::GetInstance()->FindOrNull(mSlots[slot].mInstrumentId);
         const uint32_t localIndex = GetLocalIndexOfParamId(paramId);
         if (descriptors == nullptr || !descriptors->IsIndexInRange(localIndex))
             return nullptr;

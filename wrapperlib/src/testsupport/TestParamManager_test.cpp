@@ -127,7 +127,8 @@ TEST(TestParamManager, ReservedParametersAreFoundByName)
     EXPECT_EQ(manager.GetOptionalReservedParamId(OptionalReservedParam::kGUISize, 0), guiSize);
     EXPECT_TRUE(manager.HasReservedVstParam(33, 0));
     EXPECT_TRUE(manager.HasReservedInternalParam(24, 0));
-    EXPECT_EQ(manager.GetReservedInternalParamInterface(ReservedInternalParam::kGUIVisible, 0).GetName(), "GUI Visible");
+    EXPECT_EQ(manager.GetReservedInternalParamInterface(ReservedInternalParam::kGUIVisible, 0).GetName(),
+              "GUI Visible");
     ASSERT_NE(manager.GetOptionalReservedParamInterface(OptionalReservedParam::kGUISize, 0), nullptr);
 
     // Out of the tables, a slot above 2, or a name the instrument lacks: empty, never a throw.
@@ -221,7 +222,8 @@ TEST(TestParamManager, MidiAssignmentWritesTheReservedParameters)
     EXPECT_EQ(midi.GetSelections().size(), 2u);
 
     // A block that is not 4 bytes long gives "none" with an error line; 4 bytes read as a float.
-    const uint32_t selected = *manager.GetReservedInternalParamId(ReservedInternalParam::kCurrentParamIdSelectedForMidiCCAssignment, 0);
+    const uint32_t selected =
+        *manager.GetReservedInternalParamId(ReservedInternalParam::kCurrentParamIdSelectedForMidiCCAssignment, 0);
     Norvane::testing::LogCapture log;
     manager.SetParamValue(kOriginBookkeeping, selected, ParamValue("abcdef", 6));
     EXPECT_EQ(manager.MIDICCAssignmentParamChanged(), kNoParamId);
