@@ -16,7 +16,8 @@
 // recorded in GetAppliedEdits. Writes from a thread other than the constructing one (the message
 // thread) are posted through the injected poster, by default the manager's own queue
 // (RunPendingMessages runs them). Editor notifications, gestures and selections are recorded in
-// GetCalls. It has no preset side (ForwardToPresetManager is false) and no staging sets.
+// GetCalls. BeginSlotBuild / CommitSlotBuild build a slot's next parameter set beside the live one,
+// as a preset load does. It has no preset side (ForwardToPresetManager is false).
 //
 // Test support only; never linked into a module.
 #pragma once
@@ -40,6 +41,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -104,12 +106,6 @@ public:
     {
         if (!mPoster)
             mPoster = [this](std::function<void()> task) { mQueue.Post(std::move(task)); };
-        for (SlotTables& tables : mReserved)
-        {
-            tables.mVst.fill(kNoParamId);
-            tables.mInternal.fill(kNoParamId);
-            tables.mOptional.fill(kNoParamId);
-        }
     }
 
     ~TestParamManager() override
@@ -129,37 +125,46 @@ public:
             return;
         if (slot != 0)
             mNotifier.ForgetSlot(slot, false);
-        Slot& data = mSlots[slot];
-        data.mInstrumentId = instrumentId;
-        data.mVstParams.clear();
-        data.mInternalParams.clear();
-        if (slot == 0)
-            mHostParameters.removeAll();
-
-        const InstrumentParamDesc* descriptors = InstrumentParamDescArray::GetInstance()->FindOrNull(instrumentId);
-        if (descriptors != nullptr)
-        {
-            data.mVstParams.reserve(descriptors->mVstParamDescriptors.size());
-            for (uint32_t i = 0; i < descriptors->mVstParamDescriptors.size(); ++i)
-            {
-                const uint32_t id = MakeVstParamId(slot, i);
-                if (slot == 0)
-                    mHostParameters.addParameter(new VstParam(id, descriptors->mVstParamDescriptors[i], &mNotifier));
-                else
-                    data.mVstParams.emplace_back(id, descriptors->mVstParamDescriptors[i], &mNotifier);
-            }
-            data.mInternalParams.reserve(descriptors->mInternalParamDescriptors.size());
-            for (uint32_t i = 0; i < descriptors->mInternalParamDescriptors.size(); ++i)
-                data.mInternalParams.emplace_back(MakeInternalParamId(slot, i),
-                                                  descriptors->mInternalParamDescriptors[i], &mNotifier);
-        }
-        BindReserved(slot, instrumentId);
+        BuildSlot(mSlots[slot], slot, instrumentId);
     }
 
-    int32_t GetSlotInstrumentId(uint32_t slot) const { return slot < mSlots.size() ? mSlots[slot].mInstrumentId : 0; }
+    // Builds a new parameter set for the slot beside the live one, as a preset load does. Until
+    // CommitSlotBuild the slot's lookups, descriptors and reserved tables are the new set's, and
+    // listeners registered on the slot's ids wait in the notifier's staging map.
+    void BeginSlotBuild(uint32_t slot, int32_t instrumentId)
+    {
+        if (slot >= ParameterNotifier::kSlotCount)
+            return;
+        mNotifier.ForgetSlot(slot, true);
+        BuildSlot(mStagingSlots[slot], slot, instrumentId);
+        mBuilding[slot] = true;
+    }
+
+    // Switches the slot to the set built by BeginSlotBuild: the listeners of the old set (slots
+    // other than 0) forget their registrations, the staged ones become active.
+    void CommitSlotBuild(uint32_t slot)
+    {
+        if (slot >= ParameterNotifier::kSlotCount || !mBuilding[slot])
+            return;
+        if (slot != 0)
+            mNotifier.ForgetSlot(slot, false);
+        std::swap(mSlots[slot], mStagingSlots[slot]);
+        mStagingSlots[slot] = Slot();
+        mBuilding[slot] = false;
+        mNotifier.CommitStaging(slot);
+    }
+
+    bool IsBuildingSlot(uint32_t slot) const { return slot < mBuilding.size() && mBuilding[slot]; }
+
+    // The instrument of the slot (the one being built while a new set is built).
+    int32_t GetSlotInstrumentId(uint32_t slot) const
+    {
+        return slot < mSlots.size() ? CurrentSlot(slot).mInstrumentId : 0;
+    }
 
     ParameterNotifier& GetNotifier() { return mNotifier; }
-    Steinberg::Vst::ParameterContainer& GetHostParameters() { return mHostParameters; }
+    // Slot 0's host-visible parameters (of the live set).
+    Steinberg::Vst::ParameterContainer& GetHostParameters() { return *mSlots[0].mHostParameters; }
     ManualMessageQueue& GetMessageQueue() { return mQueue; }
     // Runs the writes posted from other threads (default poster only).
     size_t RunPendingMessages() { return mQueue.RunPending(); }
@@ -192,7 +197,7 @@ public:
         const uint32_t slot = GetSlotOfParamId(paramId);
         if (slot >= mSlots.size())
             return nullptr;
-        Slot& data = mSlots[slot];
+        Slot& data = CurrentSlot(slot);
         if (IsInternalParamId(paramId))
         {
             const uint32_t index = InternalParamIds::GetParamIndex(paramId) - slot * kParamIdSlotStride;
@@ -209,14 +214,16 @@ public:
         const uint32_t slot = GetSlotOfParamId(paramId);
         if (slot >= mSlots.size())
             return nullptr;
+        Slot& data = CurrentSlot(slot);
         if (slot == 0)
         {
-            if (paramId >= static_cast<uint32_t>(mHostParameters.getParameterCount()))
+            Steinberg::Vst::ParameterContainer& host = *data.mHostParameters;
+            if (paramId >= static_cast<uint32_t>(host.getParameterCount()))
                 return nullptr;
-            return static_cast<VstParam*>(mHostParameters.getParameterByIndex(static_cast<Steinberg::int32>(paramId)));
+            return static_cast<VstParam*>(host.getParameterByIndex(static_cast<Steinberg::int32>(paramId)));
         }
         const uint32_t index = paramId - slot * kParamIdSlotStride;
-        return index < mSlots[slot].mVstParams.size() ? &mSlots[slot].mVstParams[index] : nullptr;
+        return index < data.mVstParams.size() ? &data.mVstParams[index] : nullptr;
     }
 
     // ----- IParamManager -----
@@ -398,7 +405,7 @@ public:
     ParamInterface& AddParamListener(uint32_t paramId, IParamListener* listener) override
     {
         ParamInterface& param = GetParamInterface(paramId);
-        mNotifier.AddListener(paramId, listener, false);
+        mNotifier.AddListener(paramId, listener, IsBuildingSlot(GetSlotOfParamId(paramId)));
         return param;
     }
 
@@ -463,17 +470,17 @@ public:
 
     std::optional<uint32_t> GetOptionalReservedParamId(size_t index, uint32_t slot) const override
     {
-        return slot < mReserved.size() ? Lookup(mReserved[slot].mOptional, index) : std::nullopt;
+        return slot < mSlots.size() ? Lookup(CurrentSlot(slot).mOptional, index) : std::nullopt;
     }
 
     std::optional<uint32_t> GetReservedInternalParamId(size_t index, uint32_t slot) const override
     {
-        return slot < mReserved.size() ? Lookup(mReserved[slot].mInternal, index) : std::nullopt;
+        return slot < mSlots.size() ? Lookup(CurrentSlot(slot).mInternal, index) : std::nullopt;
     }
 
     std::optional<uint32_t> GetReservedVstParamId(size_t index, uint32_t slot) const override
     {
-        return slot < mReserved.size() ? Lookup(mReserved[slot].mVst, index) : std::nullopt;
+        return slot < mSlots.size() ? Lookup(CurrentSlot(slot).mVst, index) : std::nullopt;
     }
 
     bool HasReservedVstParam(size_t index, uint32_t slot) const override
@@ -490,7 +497,7 @@ public:
         const uint32_t slot = GetSlotOfParamId(paramId);
         if (slot >= mSlots.size())
             return mProxy.mDefaultDescriptor;
-        return mProxy.GetDescriptor(paramId, mSlots[slot].mInstrumentId);
+        return mProxy.GetDescriptor(paramId, CurrentSlot(slot).mInstrumentId);
     }
 
     bool IsLoading() const override { return mLoading; }
@@ -503,20 +510,62 @@ public:
     }
 
 private:
+    template <size_t N>
+    static std::array<uint32_t, N> MakeAbsentIds()
+    {
+        std::array<uint32_t, N> ids;
+        ids.fill(kNoParamId);
+        return ids;
+    }
+
+    // One parameter set of a slot.
     struct Slot
     {
         int32_t mInstrumentId = 0;
-        // Slots 1 and 2 only: slot 0's host-visible parameters live in mHostParameters.
+        // Slot 0's host-visible parameters, owned by the host's container.
+        std::unique_ptr<Steinberg::Vst::ParameterContainer> mHostParameters =
+            std::make_unique<Steinberg::Vst::ParameterContainer>();
+        // Slots 1 and 2's host-visible parameters.
         std::vector<VstParam> mVstParams;
         std::vector<InternalParam> mInternalParams;
+        // The reserved tables: global ids, kNoParamId when absent.
+        std::array<uint32_t, kReservedVstParamCount> mVst = MakeAbsentIds<kReservedVstParamCount>();
+        std::array<uint32_t, kReservedInternalParamCount> mInternal = MakeAbsentIds<kReservedInternalParamCount>();
+        std::array<uint32_t, kOptionalReservedParamCount> mOptional = MakeAbsentIds<kOptionalReservedParamCount>();
     };
 
-    struct SlotTables
+    Slot& CurrentSlot(uint32_t slot) { return mBuilding[slot] ? mStagingSlots[slot] : mSlots[slot]; }
+    const Slot& CurrentSlot(uint32_t slot) const { return mBuilding[slot] ? mStagingSlots[slot] : mSlots[slot]; }
+
+    void BuildSlot(Slot& data, uint32_t slot, int32_t instrumentId)
     {
-        std::array<uint32_t, kReservedVstParamCount> mVst;
-        std::array<uint32_t, kReservedInternalParamCount> mInternal;
-        std::array<uint32_t, kOptionalReservedParamCount> mOptional;
-    };
+        data.mInstrumentId = instrumentId;
+        data.mVstParams.clear();
+        data.mInternalParams.clear();
+        data.mHostParameters->removeAll();
+
+        const InstrumentParamDesc* descriptors = InstrumentParamDescArray::GetInstance()->FindOrNull(instrumentId);
+        if (descriptors != nullptr)
+        {
+            data.mVstParams.reserve(descriptors->mVstParamDescriptors.size());
+            for (uint32_t i = 0; i < descriptors->mVstParamDescriptors.size(); ++i)
+            {
+                const uint32_t id = MakeVstParamId(slot, i);
+                if (slot == 0)
+                    data.mHostParameters->addParameter(
+                        new VstParam(id, descriptors->mVstParamDescriptors[i], &mNotifier));
+                else
+                    data.mVstParams.emplace_back(id, descriptors->mVstParamDescriptors[i], &mNotifier);
+            }
+            data.mInternalParams.reserve(descriptors->mInternalParamDescriptors.size());
+            for (uint32_t i = 0; i < descriptors->mInternalParamDescriptors.size(); ++i)
+                data.mInternalParams.emplace_back(MakeInternalParamId(slot, i),
+                                                  descriptors->mInternalParamDescriptors[i], &mNotifier);
+        }
+        BindTable(data.mOptional, kOptionalReservedParamNames, instrumentId, slot);
+        BindTable(data.mVst, kReservedVstParamNames, instrumentId, slot);
+        BindTable(data.mInternal, kReservedInternalParamNames, instrumentId, slot);
+    }
 
     template <size_t N>
     static std::optional<uint32_t> Lookup(const std::array<uint32_t, N>& table, size_t index)
@@ -543,18 +592,11 @@ private:
                                                .value_or(kNoParamId);
     }
 
-    void BindReserved(uint32_t slot, int32_t instrumentId)
-    {
-        BindTable(mReserved[slot].mOptional, kOptionalReservedParamNames, instrumentId, slot);
-        BindTable(mReserved[slot].mVst, kReservedVstParamNames, instrumentId, slot);
-        BindTable(mReserved[slot].mInternal, kReservedInternalParamNames, instrumentId, slot);
-    }
-
     ParamDescriptor* FindDescriptorForUpdate(uint32_t paramId)
     {
         const uint32_t slot = GetSlotOfParamId(paramId);
         InstrumentParamDesc* descriptors =
-            InstrumentParamDescArray::GetInstance()->FindOrNull(mSlots[slot].mInstrumentId);
+            InstrumentParamDescArray::GetInstance()->FindOrNull(CurrentSlot(slot).mInstrumentId);
         const uint32_t localIndex = GetLocalIndexOfParamId(paramId);
         if (descriptors == nullptr || !descriptors->IsIndexInRange(localIndex))
             return nullptr;
@@ -583,9 +625,9 @@ private:
     Poster mPoster;
     std::thread::id mMessageThread;
     InstrumentParamDescProxy mProxy;
-    Steinberg::Vst::ParameterContainer mHostParameters;
     std::array<Slot, ParameterNotifier::kSlotCount> mSlots;
-    std::array<SlotTables, ParameterNotifier::kSlotCount> mReserved;
+    std::array<Slot, ParameterNotifier::kSlotCount> mStagingSlots;
+    std::array<bool, ParameterNotifier::kSlotCount> mBuilding{};
     TestMidiAssignmentManager mMidiAssignmentManager;
     uint32_t mNextOrigin = kFirstPrivateOrigin;
     uint32_t mLastSelectedParameterId = kNoParamId;

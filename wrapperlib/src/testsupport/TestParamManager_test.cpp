@@ -267,3 +267,45 @@ TEST(TestParamManager, RebuildingASlotDropsItsListeners)
     ASSERT_EQ(listener.mCalls.size(), 1u);
     EXPECT_EQ(listener.mCalls[0].mParamId, a);
 }
+
+TEST(TestParamManager, ANewSetIsBuiltBesideTheLiveOne)
+{
+    TestInstrument first;
+    first.AddVstFloat("A", 0.1f);
+    TestInstrument second;
+    second.AddVstFloat("B", 0.2f);
+    second.AddInternalFloat("GUI Visible", 0.0f);
+    TestParamManager manager;
+    manager.SetSlotInstrument(1, first.GetId());
+    const uint32_t id = MakeVstParamId(1, 0);
+    Listener old;
+    manager.AddParamListener(id, &old);
+
+    manager.BeginSlotBuild(1, second.GetId());
+    EXPECT_TRUE(manager.IsBuildingSlot(1));
+    // Lookups, descriptors and reserved tables are the new set's; listeners wait in staging.
+    EXPECT_EQ(manager.GetParamInterface(id).GetName(), "B");
+    EXPECT_EQ(manager.GetDescriptor(id).mName, "B");
+    EXPECT_EQ(manager.GetSlotInstrumentId(1), second.GetId());
+    EXPECT_TRUE(manager.HasReservedInternalParam(ReservedInternalParam::kGUIVisible, 1));
+    Listener staged;
+    manager.AddParamListener(id, &staged);
+    EXPECT_EQ(manager.GetNotifier().GetListenerCount(id, true), 1u);
+    manager.GetNotifier().Notify(id, ParamValue(0.5f), 2);
+    EXPECT_TRUE(staged.mCalls.empty());
+
+    manager.CommitSlotBuild(1);
+    EXPECT_FALSE(manager.IsBuildingSlot(1));
+    EXPECT_EQ(old.GetRegistrationCount(), 0u);
+    manager.SetParamValue(kOriginBookkeeping, id, ParamValue(0.7f));
+    EXPECT_EQ(staged.mCalls.size(), 1u);
+    EXPECT_EQ(manager.GetParamInterface(id).GetValue(), ParamValue(0.7f));
+
+    // Slot 0: the host container of the new set replaces the old one.
+    manager.SetSlotInstrument(0, first.GetId());
+    manager.BeginSlotBuild(0, second.GetId());
+    EXPECT_EQ(manager.GetHostParameters().getParameterCount(), 1);
+    EXPECT_EQ(manager.GetParamInterface(0).GetName(), "B");
+    manager.CommitSlotBuild(0);
+    EXPECT_EQ(static_cast<VstParam*>(manager.GetHostParameters().getParameterByIndex(0))->GetName(), "B");
+}
