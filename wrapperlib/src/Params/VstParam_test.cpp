@@ -309,3 +309,15 @@ TEST(VstParam, CopiesAndTheHostContainerKeepTheirOwnRange)
     ASSERT_EQ(container.getParameterCount(), 1);
     EXPECT_EQ(static_cast<VstParam*>(container.getParameterByIndex(0))->GetName(), "Osc Wave");
 }
+
+TEST(VstParam, ValueNamesTravelAsUtf16)
+{
+    Fixture f;
+    f.mNames.mNames = {"S\xC3\xA4ge", "\xF0\x9F\x8E\xB9 Keys"}; // "Säge", "🎹 Keys"
+    const VstParam param(1, f.mDiscrete, nullptr);
+    EXPECT_EQ(ToString(param, 0.0), "S\xC3\xA4ge");
+    EXPECT_EQ(ToString(param, 1.0), "\xF0\x9F\x8E\xB9 Keys");
+    EXPECT_EQ(FromString(param, "\xF0\x9F\x8E\xB9 Keys"), 1.0);
+    EXPECT_EQ(FromString(param, "S\xC3\xA4ge"), 0.0);
+    EXPECT_FALSE(FromString(param, "Sage"));
+}
