@@ -113,6 +113,8 @@ public:
     virtual bool IsLoading() const = 0;
     // The preset side's three-argument query; false when the plug-in object has no preset side.
     virtual bool ForwardToPresetManager(int32_t first, int32_t second, int32_t third) = 0;
+    // An empty operation, kept at its place in the interface.
+    virtual void Reserved39() = 0;
     // Removes a registration made with AddParamListener; an id that names no parameter does nothing.
     virtual void RemoveParamListener(uint32_t paramId, IParamListener* listener) = 0;
 };

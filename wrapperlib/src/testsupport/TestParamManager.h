@@ -502,6 +502,7 @@ public:
 
     bool IsLoading() const override { return mLoading; }
     bool ForwardToPresetManager(int32_t, int32_t, int32_t) override { return false; }
+    void Reserved39() override {}
 
     void RemoveParamListener(uint32_t paramId, IParamListener* listener) override
     {
