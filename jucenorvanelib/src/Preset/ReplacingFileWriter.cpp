@@ -9,22 +9,15 @@
 namespace Norvane::JuceNorvaneLib {
 namespace {
 
-// Flushes what the file system holds of `path` to the disk; a folder makes a rename durable.
-void SyncToDisk(const std::filesystem::path& path, bool folder)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
+// The data must be on the disk before the rename makes it the target's: otherwise a crash could
+// leave the new name on an empty file. (The rename itself is atomic; syncing the folder as well
+// would only make it durable sooner, at twice the cost.)
 bool SyncFileToDisk(const std::filesystem::path& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    const bool synced = ::fsync(fd) == 0;
+    const bool synced = ::fdatasync(fd) == 0;
     ::close(fd);
     return synced;
 }
@@ -100,7 +93,6 @@ bool ReplacingFileWriter::Commit()
         return false;
     }
     mCommitted = true;
-    SyncToDisk(mTemporary.parent_path().empty() ? std::filesystem::path(".") : mTemporary.parent_path(), true);
     return true;
 }
 

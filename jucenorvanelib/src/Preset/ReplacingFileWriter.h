@@ -1,9 +1,8 @@
 // ReplacingFileWriter: writes a file so that readers only ever see the old content or the whole
-// new one. The content goes to a fresh temporary file in the target's folder (named after the
-// target, with a random suffix); Finish flushes it and syncs it to the disk, the caller may then
-// check the temporary file (TemporaryPath), and Commit renames it over the target and syncs the
-// folder. A writer that is destroyed before Commit succeeded removes its temporary file, so any
-// failure leaves the target as it was.
+// new one. The content goes to a fresh temporary file in the target's folder (a hidden name with a
+// random suffix); Finish flushes it and syncs its data to the disk, the caller may then check the
+// temporary file (TemporaryPath), and Commit renames it over the target. A writer that is destroyed
+// before Commit succeeded removes its temporary file, so any failure leaves the target as it was.
 //
 // A target that exists and is not writable (no write permission for this process, or no write
 // permission bit at all, which marks a file the user made read-only even when the process runs
