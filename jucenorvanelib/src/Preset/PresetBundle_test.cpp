@@ -294,7 +294,8 @@ TEST(PresetBundle, WhatIsNoBundle)
 
     // A damaged preset entry is reported and the others are imported.
     const fs::path bundle = folder.Path() / "in.zip";
-    WriteBundle(bundle, {{"bad", "22 serialization::archive 10 0 7"}, {"good", PresetWithFiles(MakePreset("P", "N"), {})}});
+    WriteBundle(bundle, {{"bad", "22 serialization::archive 10 0 7"},
+                         {"good", PresetWithFiles(MakePreset("P", "N"), {})}});
     EXPECT_FALSE(Import(bundle, presets, failed, nullptr, folder / "images"));
     EXPECT_EQ(presets.size(), 2u);
     EXPECT_TRUE(log.Contains("Couldn't import file: bad With error : ")) << log.Text();

@@ -67,7 +67,8 @@ TEST(PresetFactorySideFiles, UnmarkingOverridesTheStoredFlag)
 
 TEST(PresetFactorySideFiles, OnePackSharesTheSideFilesOfFactory)
 {
-    EXPECT_EQ(PresetData::GetInfoFilePath("/R/I/Factory/Zizuvaz Eridere/N"), fs::path("/R/FactoryEdit/I/Factory/Factory/N.info"));
+    EXPECT_EQ(PresetData::GetInfoFilePath("/R/I/Factory/Zizuvaz Eridere/N"),
+              fs::path("/R/FactoryEdit/I/Factory/Factory/N.info"));
     EXPECT_EQ(PresetData::GetInfoFilePath("/R/I/Factory/Zizuvaz eridere/N"),
               fs::path("/R/FactoryEdit/I/Factory/Zizuvaz eridere/N.info"));
 }

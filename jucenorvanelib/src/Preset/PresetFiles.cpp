@@ -92,7 +92,8 @@ bool WriteCheckedAndReplace(const fs::path& path, const PresetData& preset, cons
         LoadPresetDataFromStream(readBack, input);
         if (written.PresetDataDiffers(readBack))
         {
-            NORVANE_LOG_LOC(kCategory, CLog::Error, "error while writing preset ", PresetDescriptorToString(preset.mId));
+            NORVANE_LOG_LOC(kCategory, CLog::Error, "error while writing preset ",
+                            PresetDescriptorToString(preset.mId));
             return false;
         }
     }
@@ -143,7 +144,9 @@ std::string QuotedPath(const fs::path& path)
 
 bool IsPlainPathElement(std::string_view name)
 {
-    return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+    static constexpr std::string_view kSeparatorsAndNul("/\\\0", 3);
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(kSeparatorsAndNul) == std::string_view::npos;
 }
 
 std::string GetPresetsRootFolder()
