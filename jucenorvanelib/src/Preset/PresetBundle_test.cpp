@@ -312,3 +312,16 @@ TEST(PresetBundle, ABundleThatCannotBeWrittenIsAFailure)
     EXPECT_EQ(result.mMessage, "Cannot write the preset bundle");
     EXPECT_FALSE(fs::exists(bundle.parent_path()));
 }
+
+TEST(PresetBundle, HostSingleTravelsAsThePresetOfItsFirstSlot)
+{
+    TempFolder folder;
+    const fs::path bundle = folder.Path() / "out.zip";
+    PresetData host = MakePreset("Pack", "Name");
+    ASSERT_TRUE(host.ConvertPresetToOrrerySlot(1, PresetDataId::eMode_Single));
+    ASSERT_EQ(host.mId.mInstrument, 60);
+    std::vector<PresetData> presets{host};
+    ASSERT_TRUE(Export(bundle, presets, nullptr, folder / "images").mSuccess);
+    EXPECT_EQ(presets[0].mId.mInstrument, 103);
+    EXPECT_EQ(EntryNames(bundle), std::vector<std::string>{kEntryPrefix + "Pack/Name"});
+}

@@ -74,6 +74,14 @@ TEST(PresetFiles, PresetsRootPrefersTheFolderBesideTheResources)
     }
 }
 
+TEST(PresetFiles, WithoutAResourcesFolderThePresetsRootIsInProgramData)
+{
+    TempFolder folder;
+    const std::string root = GetPresetsRootFolder("", folder / "pd");
+    EXPECT_EQ(root, folder / "pd/Norvane/Presets");
+    EXPECT_TRUE(fs::is_directory(root));
+}
+
 TEST(PresetFiles, DefaultPresetIgnoresTheSuffixOfAnInstrumentProduct)
 {
     EXPECT_EQ(GetDefaultPresetPath("/opt/app/resources/", "Variation 2"), "/opt/app/tmp/defaultpreset.pref");
