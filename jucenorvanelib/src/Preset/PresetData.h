@@ -14,6 +14,11 @@
 // PresetDataMigration.cpp). An operation that refuses logs why in category "preset", with the
 // preset's descriptor text appended, and leaves the record unchanged.
 //
+// Files: every preset lives in a file of its own below the presets root (PresetFiles.h); the
+// reading, writing and side-file operations are the static members below (PresetFiles.cpp,
+// PresetFactorySideFiles.cpp). They report failure by their result and a log line and never throw,
+// except that creating a missing folder the file system refuses raises its error.
+//
 // Not thread-safe; a record belongs to the thread that holds it. No operation takes a lock.
 #pragma once
 
@@ -21,6 +26,7 @@
 #include "jucenorvanelib/src/Preset/PresetDataId.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -119,6 +125,43 @@ public:
     // Migrates the parameters of target n: 0 the preset itself, n > 0 its child n (prefix
     // "_Slot" + n + "_").
     bool MigrateParameters(int target);
+
+    // ----- Preset files (PresetFiles.cpp) -----
+
+    // Read flags: reconcile the identity with the file's name and folder, then bring the preset to
+    // the current model (Normalize; for an identity alone, its taxonomy).
+    static constexpr uint32_t kReadCheckFileSystem = 1;
+    static constexpr uint32_t kReadNormalize = 2;
+
+    // Reads a whole preset. False, with the reason logged, when the file cannot be opened or read;
+    // the record may then hold partly read data.
+    static bool ReadPresetFile(const std::filesystem::path& path, PresetData& preset, uint32_t flags);
+    // Reads the identity alone; the parameters are never parsed.
+    static bool ReadPresetId(const std::filesystem::path& path, PresetDataId& id, uint32_t flags);
+    // Makes the identity's name (and, except for a playlist preset, its pack) those of the file and
+    // its folder, rewriting the file when they differ. A file that cannot be rewritten is logged and
+    // left as it is; the identity takes the file's names all the same. Read errors of the rewrite
+    // throw.
+    static void CheckPresetDataAgainstFileSystem(const std::filesystem::path& path, PresetDataId& id);
+    // Writes the preset through a temporary file, reads that back and compares it with what was
+    // written, and only then replaces the target. Creates missing folders.
+    static bool WritePresetFile(const std::filesystem::path& path, const PresetData& preset);
+    // Writes this preset to the given file. Refuses a preset without name or pack, or whose name or
+    // pack is not a plain file name.
+    bool SaveToFileFromFullPath(const std::string& fullPath) const;
+    // Writes this preset at its place below the instrument folder ("Factory" or "User", pack, name).
+    bool SaveToFile(const std::string& instrumentFolder) const;
+
+    // ----- Factory preset side files (PresetFactorySideFiles.cpp) -----
+
+    // The favourite flag of a factory preset lives beside the installed file, in
+    // root/"FactoryEdit"/instrument/"Factory"/pack/(name + ".info"), the pack "Zizuvaz Eridere"
+    // sharing the side files of the pack "Factory". Neither operation logs.
+    static std::filesystem::path GetInfoFilePath(const std::filesystem::path& presetPath);
+    // True when the side file was read; it then sets id.mFavorite.
+    static bool ReadInfoFile(const std::filesystem::path& presetPath, PresetDataId& id);
+    // True when the side file holding id.mFavorite was written (replacing any earlier one).
+    static bool WriteInfoFile(const std::filesystem::path& presetPath, const PresetDataId& id);
 
     std::map<std::string, float> mFloatParams;
     std::map<std::string, std::string> mStringParams;

@@ -75,7 +75,7 @@ void LoadStringMap(PresetTextIArchive& archive, std::map<std::string, std::strin
         archive.ReadClassPreamble(ArchiveClass::PairStringString);
         std::string key = archive.ReadString();
         std::string value = archive.ReadString();
-        map.emplace(std::move(key), std::move(value)); // the first of two equal keys stays
+        map.emplace_hint(map.end(), std::move(key), std::move(value)); // the first of two equal keys stays
     }
 }
 
@@ -101,7 +101,8 @@ void LoadFloatMap(PresetTextIArchive& archive, std::map<std::string, float>& map
         archive.ReadClassPreamble(ArchiveClass::PairStringFloat);
         std::string key = archive.ReadString();
         const float value = archive.ReadFloat();
-        map.emplace(std::move(key), value);
+        // Archives hold their keys in order: the end hint makes each insertion constant time.
+        map.emplace_hint(map.end(), std::move(key), value);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "wrapperlib/src/Params/ParamValueText.h"
 
+#include "wrapperlib/src/Params/IParamManager.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -81,6 +83,12 @@ std::string FormatParamValueText(const ParamDescriptor& descriptor, const ParamV
     if (unitWanted && !descriptor.mUnit.empty())
         text += " " + descriptor.mUnit;
     return text;
+}
+
+std::string FormatParamValueText(const IParamManager& manager, uint32_t paramId, const ParamValue& value,
+                                 bool unitWanted)
+{
+    return FormatParamValueText(manager.GetDescriptor(paramId), value, unitWanted);
 }
 
 } // namespace Norvane::WrapperLib

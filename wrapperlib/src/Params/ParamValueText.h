@@ -4,6 +4,7 @@
 //     FormatFloatValue(0.5f, -1)                 -> "0.500"  (automatic precision)
 //     FormatValue(range, 1.5f, kFormatCombined)  -> "1.5" for precision 1 and fine precision 3
 //     FormatParamValueText(desc, value, true)    -> "440 Hz", or the item name of a listed value
+//     FormatParamValueText(manager, id, value, true)   the same, descriptor by id
 //
 // Numbers are printed in the C locale whatever the process locale is. Stateless and thread-safe;
 // they return std::string, so not for the audio thread.
@@ -17,6 +18,8 @@
 #include <string>
 
 namespace Norvane::WrapperLib {
+
+class IParamManager;
 
 // The decimals of automatic precision (a negative precision) for a value of this magnitude:
 // below 0.0005 -> 2, below 1 -> 3, below 10 -> 2, below 100 -> 1, else 0.
@@ -43,5 +46,9 @@ std::string FormatValue(const MappingTools::MappedRange& range, float plainValue
 // discrete rule), else the plain value (the range's MapForward) with the range's precision; with
 // `unitWanted` and a unit, " " + unit is appended.
 std::string FormatParamValueText(const ParamDescriptor& descriptor, const ParamValue& value, bool unitWanted);
+// The same for a parameter id, with the descriptor the manager gives for it (the hardware
+// controller screens' texts).
+std::string FormatParamValueText(const IParamManager& manager, uint32_t paramId, const ParamValue& value,
+                                 bool unitWanted);
 
 } // namespace Norvane::WrapperLib
