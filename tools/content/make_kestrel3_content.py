@@ -83,14 +83,16 @@ def build(entries):
         else:
             children = [(rest if rest is not None else "", param) for rest, param in members]
             leaves = [Param("", p.default, p.attributes) for rest, p in children if rest == ""]
-            block = Block(head, leaves + build([(r, p) for r, p in children if r != ""]))
-            # A block around a single parameter adds a line and nothing else.
-            if len(block.children) == 1 and isinstance(block.children[0], Param) and block.children[0].name:
-                only = block.children[0]
-                nodes.append(Param(head + "_" + only.name, only.default, only.attributes))
-            else:
-                nodes.append(block)
+            nodes.append(flatten(Block(head, leaves + build([(r, p) for r, p in children if r != ""]))))
     return fold_named(fold(nodes))
+
+
+def flatten(block):
+    """A single block around a single named parameter adds lines and nothing else."""
+    only = block.children[0] if len(block.children) == 1 else None
+    if block.count == 1 and not block.names and isinstance(only, Param) and only.name:
+        return Param(block.name + "_" + only.name, only.default, only.attributes)
+    return block
 
 
 def intersect(copies):
@@ -142,7 +144,7 @@ def fold(nodes):
                 continue  # leaves that differ in every copy stay as they are
             else:
                 merged = [Block(base, common.children, len(run), run[0][0])] if common.children else []
-                merged += [node for node in apart if node is not None]
+                merged += [flatten(node) for node in apart if node is not None]
             replaced[id(copies[0])] = merged
             for node in copies[1:]:
                 replaced[id(node)] = []
