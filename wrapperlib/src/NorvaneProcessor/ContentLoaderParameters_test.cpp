@@ -101,6 +101,13 @@ TEST_F(SectionTest, VstAndInternalIndicesFollowTheDocumentThenTheReservedParamet
     EXPECT_TRUE(mLog.Contains("[XML] Init Vst Reserved parameters done.")) << mLog.Text();
 }
 
+TEST_F(SectionTest, APrimaryLoadListsTheAutomatableVstParameters)
+{
+    ASSERT_EQ(ReadSections(R"(<param name="A"/><param name="B"/><param name="C" automatable="0"/>)"), 1) << mLog.Text();
+    EXPECT_TRUE(mLog.Contains("VST Parameters:\n0: A\n1: B\n")) << mLog.Text();
+    EXPECT_FALSE(mLog.Contains("2: C"));
+}
+
 TEST_F(SectionTest, CountParamsCountsBlocksIncludesAndTrueConditions)
 {
     mFolder.Write("part.xml", R"(<rootnode><constants><double name="PARTS" value="2"/></constants>)"

@@ -100,7 +100,7 @@ protected:
     }
 
     Norvane::testing::TempFolder mFolder;
-    Norvane::testing::LogCapture mLog{"description"};
+    Norvane::testing::LogCapture mLog{"description", "parameters"};
     std::unique_ptr<ContentLoader> mLoader;
     inline static std::atomic<int32_t> sNextInstrument{20000};
     inline static std::atomic<int> sNextFile{0};
