@@ -514,8 +514,8 @@ void ReadHostFlags(ParamDescriptor& descriptor, const ParamAttributes& attribute
     {
         if (count > 0)
             NORVANE_THROW("Internal parameter " + name + " can't have vst flags.");
+        // Only an "automatable" other than 1 can be left; it is applied as for a VST parameter.
         descriptor.mHostFlags = kHostFlagNone;
-        return;
     }
 
     if (attributes.Has(kAttrVstNoFlag))

@@ -401,6 +401,7 @@ TEST_F(ParamReaderTest, HostFlagsAndStudioOne)
     EXPECT_TRUE(meter.mFlags.Has(ParamFlag::NotSetModified));
     EXPECT_FALSE(meter.mFlags.Has(ParamFlag::SavedInState));
     EXPECT_EQ(Param(R"(<param name="I"/>)", false).mHostFlags, 0u);
+    EXPECT_EQ(Param(R"(<param name="I" automatable="0"/>)", false).mHostFlags, 0x2u);
     EXPECT_TRUE(mLog.Contains("Useless parameters CanAutomate for param P")) << mLog.Text();
 }
 
