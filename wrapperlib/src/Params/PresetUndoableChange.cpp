@@ -2,6 +2,7 @@
 
 #include "jucenorvanelib/src/Preset/IPresetManager.h"
 
+#include <stdexcept>
 #include <utility>
 
 namespace Norvane::WrapperLib {
@@ -78,7 +79,9 @@ bool PresetUndoableChange::Undo()
 bool PresetUndoableChange::Load(const JuceNorvaneLib::PresetData& preset, bool markModified)
 {
     std::string path;
-    mPresetManager.WritePresetToTempFile(path, preset);
+    // Without the file the browser would load nothing while the history moved on.
+    if (!mPresetManager.WritePresetToTempFile(path, preset))
+        throw std::runtime_error("The temporary preset file of \"" + preset.mId.mName + "\" could not be written");
     {
         const UndoLoadScope scope(mPresetManager);
         mPresetManager.GetPresetBrowserController().LoadPresetFromPath(0, 0, path, 3, true);

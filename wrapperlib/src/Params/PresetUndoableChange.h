@@ -11,8 +11,9 @@
 // "Preset Load (Part <n>) : <name of the preset in slot n of the after preset>".
 //
 // Undo and redo throw std::runtime_error "The preset Browser Controller hasn't been created yet"
-// when the editor's browser has not created it; the undo-load flag is cleared and the temporary
-// folder removed on every exit.
+// when the editor's browser has not created it, and a std::runtime_error when the temporary preset
+// file cannot be written (the walk then stops at this change); the undo-load flag is cleared and
+// the temporary folder removed on every exit.
 //
 // Threading: message thread.
 #pragma once

@@ -73,6 +73,8 @@ public:
     }
     bool WritePresetToTempFile(std::string& path, const PresetData& preset) override
     {
+        if (mFailWrites)
+            return false;
         path = "/presets/tmp/" + preset.mId.mName + ".preset";
         mWritten.push_back(preset.mId.mName);
         return true;
@@ -83,6 +85,7 @@ public:
     std::vector<std::string> mWritten;
     std::vector<BrowserLoad> mLoads;
     int mTemporaryFolderRemovals = 0;
+    bool mFailWrites = false;
 };
 
 bool FakeBrowserController::LoadPresetFromPath(int asynchronous, int part, const std::string& path, int flags,
@@ -498,8 +501,18 @@ TEST(UndoSystem, AWalkWithoutBrowserControllerIsAbandonedAtThatChange)
     EXPECT_FALSE(f.presets.IsLoadingFromUndo());
     EXPECT_FLOAT_EQ(f.Value(f.level), 0.2f);
 
-    // Once the browser exists the same walk completes.
+    // A temporary file that cannot be written stops the walk too, before anything is loaded.
     f.presets.InstallBrowser();
+    f.presets.mFailWrites = true;
+    f.Advance(200);
+    f.undo.GoTo(0);
+    EXPECT_FALSE(f.undo.IsBusy());
+    EXPECT_EQ(f.undo.GetCurrentIndex(), 2);
+    EXPECT_TRUE(f.presets.mLoads.empty());
+    EXPECT_TRUE(log.Contains("The temporary preset file of \"Before\" could not be written"));
+
+    // Once both work the same walk completes.
+    f.presets.mFailWrites = false;
     f.Advance(200);
     f.undo.GoTo(0);
     EXPECT_EQ(f.undo.GetCurrentIndex(), 0);
@@ -594,6 +607,38 @@ TEST(UndoSystem, ListenersAreToldOnlyAfterWhatChangesTheHistory)
     f.undo.Clear();
     EXPECT_EQ(second.mCount, 1);
     EXPECT_EQ(f.listener.mCount, 2);
+}
+
+TEST(UndoSystem, ListenersRemovedDuringANotificationAreNotCalledAfterwards)
+{
+    // The set is ordered by address: the listeners of one array are told in index order.
+    struct Listener : IUndoSystem::Listener
+    {
+        void OnUndoSystemChanged() override
+        {
+            ++mCount;
+            for (Listener* other : mToRemove)
+                mUndo->RemoveListener(other);
+        }
+        IUndoSystem* mUndo = nullptr;
+        std::vector<Listener*> mToRemove;
+        int mCount = 0;
+    };
+    Fixture f;
+    std::vector<Listener> listeners(7);
+    for (Listener& listener : listeners)
+    {
+        listener.mUndo = &f.undo;
+        f.undo.AddListener(&listener);
+        if (&listener != &listeners[3])
+            listeners[3].mToRemove.push_back(&listener);
+    }
+    f.AddLambda("a");
+    std::vector<int> counts;
+    for (const Listener& listener : listeners)
+        counts.push_back(listener.mCount);
+    EXPECT_EQ(counts, (std::vector<int>{1, 1, 1, 1, 0, 0, 0}));
+    f.undo.RemoveListener(&listeners[3]);
 }
 
 TEST(UndoSystem, GoToBeyondTheHistoryIsIgnored)
