@@ -11,6 +11,7 @@
 #include "wrapperlib/src/testsupport/TestParamManager.h"
 
 #include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
 
 #include <memory>
 #include <stdexcept>
@@ -650,6 +651,24 @@ TEST(UndoSystem, GoToBeyondTheHistoryIsIgnored)
     EXPECT_EQ(f.undo.GetCurrentIndex(), 1);
     EXPECT_EQ(f.listener.mCount, notified);
     EXPECT_FALSE(f.undo.IsBusy());
+}
+
+} // namespace
+
+namespace {
+
+// The product's system: the steady clock, and the JUCE message queue, which refuses tasks while no
+// message manager exists; a walk that cannot be resumed is abandoned rather than left busy.
+TEST(UndoSystemProduct, AWalkThatCannotBeResumedIsAbandoned)
+{
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        GTEST_SKIP() << "another test left a message manager";
+    UndoSystem undo;
+    undo.AddLambdaChange([] { return true; }, [] { return false; }, "refuses");
+    ASSERT_EQ(undo.GetTransactionCount(), 1u);
+    undo.Undo();
+    EXPECT_FALSE(undo.IsBusy());
+    EXPECT_EQ(undo.GetCurrentIndex(), 1);
 }
 
 } // namespace
