@@ -119,6 +119,10 @@ struct Fixture
         mode = instrument.AddVstList("Mode", {"Saw", "Square", "Noise"});
         cutoff = instrument.AddVstFloat("Cutoff", 0.5f);
         sample = MakeInternalParamId(0, instrument.AddInternalData("Sample", "abc") & ~kInternalParamIdBit);
+        ParamDescriptor gain = TestInstrument::MakeFloatDescriptor("Gain", 0.5f);
+        gain.mUnit = "dB";
+        gain.mMapping = Norvane::MappingTools::MappedRange(-24.0f, 24.0f, 1, 1.0f);
+        this->gain = instrument.AddVst(gain);
         params.SetSlotInstrument(0, instrument.GetId());
         undo.AddListener(&listener);
     }
@@ -147,6 +151,7 @@ struct Fixture
     uint32_t mode = 0;
     uint32_t cutoff = 0;
     uint32_t sample = 0;
+    uint32_t gain = 0;
     TestParamManager params;
     FakePresetManager presets;
     ManualMessageQueue queue;
@@ -209,7 +214,10 @@ TEST(UndoSystem, ChangeNamesShowValueNamesHostTextsAndBlocks)
     const ParamValue before = f.params.GetParamInterface(f.sample).GetValue();
     f.undo.AddChange(std::make_unique<ParameterUndoableChange>(f.sample, before, ParamValue("xyz", 3), f.params,
                                                                &f.presets));
-    ASSERT_EQ(f.undo.GetTransactionCount(), 3u);
+    f.Advance(200);
+    f.Edit(f.gain, 0.75f);
+    ASSERT_EQ(f.undo.GetTransactionCount(), 4u);
+    EXPECT_EQ(f.undo.GetTransactionName(4), "Gain : 0.000 dB > 12.0 dB");
     EXPECT_EQ(f.undo.GetTransactionName(1), "Mode : Saw > Noise");
     EXPECT_EQ(f.undo.GetTransactionName(2), "Cutoff : 0.500 > 0.250");
     EXPECT_EQ(f.undo.GetTransactionName(3), "Sample modified");
