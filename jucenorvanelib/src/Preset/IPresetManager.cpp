@@ -34,6 +34,8 @@ void IPresetManagerMessageListener::handleMessage(const juce::Message& message)
         mManager.HandleNotification(notification->mCode);
 }
 
+IPresetManager::IPresetManager() = default;
+
 IPresetManager::IPresetManager(std::unique_ptr<PresetLoader> loader) : mAsyncLoader(std::move(loader)) {}
 
 IPresetManager::~IPresetManager() = default;

@@ -110,8 +110,10 @@ public:
         bool validatorMode = false;
     };
 
-    // The manager takes the loader over (null for a manager that loads nothing).
-    explicit IPresetManager(std::unique_ptr<PresetLoader> loader = nullptr);
+    // A manager that loads nothing.
+    IPresetManager();
+    // The manager takes the loader over; the derived class makes it for itself.
+    explicit IPresetManager(std::unique_ptr<PresetLoader> loader);
     virtual ~IPresetManager();
 
     IPresetManager(const IPresetManager&) = delete;
