@@ -249,7 +249,7 @@ bool IPresetManager::LoadPreset(PresetData& preset, const PresetLoadRequest& req
 
 void IPresetManager::GetPartInstrumentName(std::string& out, uint32_t /*part*/)
 {
-    out = InstrumentTable::GetName(InstrumentTable::kThisProduct);
+    out = GetProductDisplayName();
 }
 
 void IPresetManager::GetCurrentPresetDataEx(PresetData& out, uint32_t part, int /*flag*/)

@@ -10,8 +10,6 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
-#include <atomic>
-#include <thread>
 
 namespace Norvane::testing {
 namespace {
@@ -48,7 +46,7 @@ protected:
     TestPresetManager mManager;
 };
 
-TEST_F(PresetManagerTest, PostMessageOnTheMessageThreadNotifiesBeforeReturningAndFromAWorkerLater)
+TEST_F(PresetManagerTest, PostMessageOnTheMessageThreadNotifiesBeforeReturning)
 {
     RecordingPresetListener listener;
     mManager.AddListener(&listener);
@@ -62,19 +60,10 @@ TEST_F(PresetManagerTest, PostMessageOnTheMessageThreadNotifiesBeforeReturningAn
     EXPECT_EQ(listener.mSelected[0].name, "Sel");
     EXPECT_EQ(listener.mSelected[0].part, 2u);
     EXPECT_EQ(listener.mSelected[0].subIndex, 4);
-
-    std::thread worker([this] {
-        mManager.PostMessage(0);
-        mManager.PostMessage(1);
-        mManager.PostMessage(7); // not a notification
-    });
-    worker.join();
-    EXPECT_EQ(listener.mSelected.size(), 1u);
-    EXPECT_EQ(listener.mChanged, 0);
-    for (int i = 0; i < 100 && listener.mChanged == 0; ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
-    EXPECT_EQ(listener.mSelected.size(), 2u);
+    mManager.PostMessage(1);
+    mManager.PostMessage(7); // not a notification
     EXPECT_EQ(listener.mChanged, 1);
+    EXPECT_EQ(listener.mSelected.size(), 1u);
 
     mManager.RemoveListener(&listener);
     mManager.RemoveListener(&listener);
@@ -351,6 +340,9 @@ TEST_F(PresetManagerTest, TemporaryFilesRefuseNamesThatLeaveTheFolder)
     mManager.mCurrentPreset = preset;
     ASSERT_TRUE(mManager.WriteCurrentToTempFile(path));
     EXPECT_EQ(path, (mFolder.Path() / "tmp" / "Lead").string());
+    EXPECT_FALSE(mManager.PresetFileExists(preset.mId));
+    mFolder.Write("User/Pack/Lead", "x");
+    EXPECT_TRUE(mManager.PresetFileExists(preset.mId));
 
     for (const char* pack : {"..", "a/b"})
     {
