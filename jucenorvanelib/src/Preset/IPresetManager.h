@@ -49,6 +49,7 @@ class IUndoSystemGetter;
 class IPresetManager;
 class PresetLoader;
 struct PresetLoadRequest;
+class OutputHardwareManager;
 namespace DeclarativeUI {
 class UIBuilder;
 }
@@ -215,7 +216,7 @@ public:
     // The preset info view builds its "Characteristics Set Styles" section only when false.
     virtual bool IsProductOption1() { return false; }
     virtual void ExportNksInfo() {}
-    virtual void* GetOutputHardwareManager() { return nullptr; }
+    virtual OutputHardwareManager* GetOutputHardwareManager() { return nullptr; }
     virtual void SelectMidiController(const std::string& /*name*/) {}
     // The browser toolbar's preset menu offers "Discover Similar Presets" only when true.
     virtual bool IsProductOption2() { return false; }

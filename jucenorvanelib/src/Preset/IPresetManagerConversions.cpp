@@ -16,6 +16,12 @@ bool IsHostInstrument(int32_t instrument)
     return instrument == 1 || instrument == 50 || instrument == 60;
 }
 
+// An undo system that is neither grouping changes nor walking its history may open a group.
+bool IsFreeToGroup(const IUndoSystem* undo)
+{
+    return undo != nullptr && !undo->IsInTransaction() && !undo->IsBusy();
+}
+
 // Ends the undo group opened by LoadSingleFromPreset on every path out of it.
 class UndoGroupGuard
 {
@@ -103,7 +109,7 @@ void IPresetManager::ConvertCurrentEditedPresetFromSingleToMulti(bool copyFirstS
         return;
 
     IUndoSystem* undo = GetUndoSystem();
-    const bool groupOpened = undo != nullptr && !undo->IsInTransaction();
+    const bool groupOpened = IsFreeToGroup(undo);
     if (groupOpened)
     {
         BeginPresetUndoStep(0);
@@ -212,7 +218,7 @@ bool IPresetManager::LoadSingleFromPreset(const PresetDataId& id, int sourceSing
     const uint32_t part = static_cast<uint32_t>(mEditedPart);
     IUndoSystem* undo = GetUndoSystem();
     IUndoSystem* groupedUndo = nullptr;
-    if (undo != nullptr && !undo->IsInTransaction())
+    if (IsFreeToGroup(undo))
     {
         undo->BeginTransaction("Single " + std::to_string(targetSingle + 1) + " Load : " + id.mName, false);
         groupedUndo = undo;

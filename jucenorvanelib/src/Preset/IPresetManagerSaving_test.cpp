@@ -164,6 +164,20 @@ TEST_F(PresetSavingTest, MakeCurrentRecordsAnUndoStepOnlyWhenTheIdentityChanges)
     EXPECT_EQ(mManager.mCurrentPreset.mId.mName, "Pad 2");
 }
 
+TEST_F(PresetSavingTest, AnExportCarriesTheCurrentValuesOfTheCurrentPreset)
+{
+    mManager.mCurrentPreset = PresetData(SaveableId("Pad", "Bank"));
+    std::vector<PresetData> presets = {PresetData(SaveableId("Other", "Bank")), PresetData(SaveableId("Pad", "Bank"))};
+    JuceNorvaneLib::ExportResult result;
+    const fs::path bundle = mFolder.Path() / "out.bundle";
+    mManager.CollectPresetsWithCurrentState(result, bundle, presets);
+    EXPECT_TRUE(result.mSuccess) << result.mMessage;
+    EXPECT_TRUE(fs::is_regular_file(bundle));
+    EXPECT_EQ(presets[0].mFloatParams.count("Cutoff"), 0u);
+    EXPECT_FLOAT_EQ(presets[1].mFloatParams.at("Cutoff"), 0.25f);
+    EXPECT_EQ(mManager.mExported, (std::vector<std::string>{"Other 0", "Pad 0"}));
+}
+
 class PresetImportTest : public PresetSavingTest
 {
 protected:

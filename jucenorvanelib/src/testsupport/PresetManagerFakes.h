@@ -157,6 +157,10 @@ public:
         mLoadingCalls.push_back((loading ? "on " : "off ") + std::to_string(part));
     }
     void UpdatePresetModeParam(uint32_t part) override { mModeParamUpdates.push_back(part); }
+    void OnPresetExport(PresetData& preset, std::vector<JuceNorvaneLib::FileToExport>&, int flag) override
+    {
+        mExported.push_back(preset.mId.mName + " " + std::to_string(flag));
+    }
 
     FakeParamWrapper* mWrapper = nullptr;
     FakeBrowserController* mBrowser = nullptr;
@@ -165,6 +169,7 @@ public:
     std::vector<std::string> mUndoCalls;
     std::vector<std::string> mLoadingCalls;
     std::vector<uint32_t> mModeParamUpdates;
+    std::vector<std::string> mExported;
 };
 
 // Records every notification.
