@@ -89,6 +89,7 @@ TEST_F(PresetLoaderTest, VersionChecks)
          "argument"},
         {2, "7", 0, ""},
         {2, "1.9", 0, ""},
+        {105, "1.0", 2, "Error instrument preset version mismatch: 1 > 0"},
     };
     for (const Case& c : cases)
     {
@@ -167,7 +168,9 @@ TEST_F(PresetLoaderTest, AWholeLoadAppliesRemembersAndMarksModifiedWhenAsked)
     const fs::path file = WritePreset("Lead", 103, "3.0.1.6366");
     PresetLoadRequest request = Request(file);
     request.mMarkModified = true;
+    LogCapture log({"timing"});
     mLoader.Load(request);
+    EXPECT_TRUE(log.Contains("PresetLoader::LoadPreset p : Lead")) << log.Text();
 
     EXPECT_FLOAT_EQ(mManager.mWrapper->mParams.at(1).value, 0.8f);
     EXPECT_EQ(mManager.mCurrentPreset.mId.mName, "Lead");
@@ -188,6 +191,37 @@ TEST_F(PresetLoaderTest, ASingleLoadedForTheHostBecomesItsFirstPart)
     EXPECT_EQ(preset.mId.mInstrument, 60);
     ASSERT_FALSE(preset.mChildren.empty());
     EXPECT_EQ(preset.mChildren[0].mName, "Lead");
+}
+
+TEST_F(PresetLoaderTest, APlaylistHostPresetIsConvertedForASingleProduct)
+{
+    PresetData single(MakeId("Lead", "Pack", 103));
+    single.mFloatParams = {{"Volume", 0.8f}};
+    ASSERT_TRUE(single.ConvertPresetToOrrerySlot(1, 0));
+    single.mId.mPlaylistPreset = 1;
+    const fs::path file = mFolder.Path() / "files" / "Playlist";
+    ASSERT_TRUE(PresetData::WritePresetFile(file, single));
+
+    {
+        LogCapture log;
+        PresetData preset;
+        EXPECT_EQ(mLoader.InitPresetToLoad(Request(file, 0, 103), preset, false), 0);
+        EXPECT_EQ(preset.mId.mInstrument, 103);
+        EXPECT_TRUE(log.Contains("Loading a playlist Orrery preset into a single product: automatic conversion done"))
+            << log.Text();
+    }
+    {
+        LogCapture log;
+        PresetData preset;
+        EXPECT_EQ(mLoader.InitPresetToLoad(Request(file, 0, 26), preset, false), 2);
+        EXPECT_TRUE(log.Contains("Preset converted coming from instrument " +
+                                 JuceNorvaneLib::InstrumentTable::GetKey(103)))
+            << log.Text();
+    }
+    // For the host itself nothing is converted.
+    PresetData preset;
+    EXPECT_EQ(mLoader.InitPresetToLoad(Request(file, 0, 60), preset, false), 0);
+    EXPECT_EQ(preset.mId.mInstrument, 60);
 }
 
 TEST_F(PresetLoaderTest, ForbiddenInstrumentsAreRefusedAndListed)
