@@ -21,6 +21,22 @@ public:
     // load with (0, 0, path, 3, true); `fromUndo` marks such loads. False when nothing is loaded.
     virtual bool LoadPresetFromPath(int asynchronous, int part, const std::string& path, int flags,
                                     bool fromUndo) = 0;
+
+    // ----- Slot selection, asked by the mapping manager -----
+    // The hardware's slot-tab button asks to select `requestedSlot` while `currentSlot` is shown.
+    // True when the controller takes the request; this system's controllers refuse it.
+    virtual bool RequestSlotFromHardware(int currentSlot, int requestedSlot)
+    {
+        (void)currentSlot;
+        (void)requestedSlot;
+        return false;
+    }
+    // The editor or the hardware selected `slot`; this system's controllers only acknowledge it.
+    virtual bool NotifyCurrentSlot(int slot)
+    {
+        (void)slot;
+        return true;
+    }
 };
 
 } // namespace Norvane::JuceNorvaneLib
