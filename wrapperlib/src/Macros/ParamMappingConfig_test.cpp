@@ -139,6 +139,24 @@ TEST_F(ParamMappingConfigTest, MacroFamiliesComeLast)
     }
 }
 
+TEST_F(ParamMappingConfigTest, MultiInstrumentProductsReadEachInstrumentsDefaultMacros)
+{
+    AddMappingReserved(0);
+    const auto& rows = Norvane::JuceNorvaneLib::InstrumentTable::GetRows();
+    mFolder.Write(rows[7].mFileKey + "/resources/mapping.pref.xml", R"(<rootnode><defaultmappingmacro>
+        <macro name="Seven"><dest name="Cutoff"/></macro></defaultmappingmacro></rootnode>)");
+    mFolder.Write(rows[8].mFileKey + "/resources/mapping.pref.xml", "<rootnode/>");
+    WriteMappingFile("<rootnode/>");
+    CreateManager();
+
+    ASSERT_TRUE(mManager->Init(&mPresetManager, 50)) << mLog.Text();
+    ASSERT_EQ(mManager->GetDefaultMacros()[7].size(), 1u);
+    EXPECT_EQ(mManager->GetDefaultMacros()[7][0].mName, "Seven");
+    EXPECT_TRUE(mManager->GetDefaultMacros()[8].empty());
+    // No macro families in multi-instrument mode.
+    EXPECT_TRUE(mManager->GetFamilyConfigs().empty());
+}
+
 TEST_F(ParamMappingConfigTest, AMissingFileIsNoError)
 {
     AddMappingReserved(0);

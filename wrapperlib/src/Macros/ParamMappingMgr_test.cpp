@@ -434,6 +434,53 @@ TEST_F(ParamMappingMgrTest, ClearingASlotUnmapsItsDestinationsAndSelectors)
     EXPECT_TRUE(mManager->GetCurrentState(0).mFamilies.empty());
 }
 
+TEST_F(ParamMappingMgrTest, OtherSlotsBuildTheirOwnFamiliesAndShareTheHardwareTotals)
+{
+    BuildTwoMacros();
+    AddMacro("HWKnob1", "__HW_Mapped__0", 1);
+    AddCompanion("HWKnob1_Total", kMappingFlagTotalValue, "HWKnob1");
+    Start(R"(<rootnode><param name="__HW_Mapped__" dest_slot="current"><dest name="Cutoff"/></param></rootnode>)");
+    ASSERT_EQ(Family("__HW_Mapped__").mTotalValueParamIds, (std::vector<int32_t>{SId("HWKnob1_Total")}));
+    EXPECT_EQ(Family("__HW_Mapped__").mSourceIds, (std::vector<int32_t>{SId("HWKnob1")}));
+    mParams.SetSlotInstrument(1, mInstrument.GetId());
+
+    EXPECT_TRUE(mManager->InitializeSlot(1, 103, {}));
+    mManager->SwapSlotStates(1);
+
+    const int32_t slot1 = 1000000;
+    const MappingFamily& macro1 = Family("Macro1_Mapped", 1);
+    EXPECT_EQ(macro1.mMappingParamIds[0], static_cast<int32_t>(MakeVstParamId(1, Id("Macro1_Mapped1"))));
+    EXPECT_EQ(macro1.mSourceIds[0], SId("Macro1") + slot1);
+    EXPECT_EQ(mManager->GetCurrentState(1).mSources.at(SId("Macro1") + slot1).mMappedSlot, 1);
+    // The hardware knobs of slot 1 are those of slot 0.
+    EXPECT_EQ(Family("__HW_Mapped__", 1).mTotalValueParamIds, (std::vector<int32_t>{SId("HWKnob1_Total")}));
+
+    // Macro families reach any slot: their mapping parameters hold full ids.
+    mParams.SetParamValue(kOriginHost, MakeVstParamId(1, Id("Macro1_Mapped1")),
+                          ParamValue(Int32Bytes(slot1 + 7).data(), 4));
+    EXPECT_EQ(Family("Macro1_Mapped", 1).mDestinationIds[0], slot1 + 7);
+    EXPECT_EQ(mManager->GetCurrentState(1).mReverseIndex.at(static_cast<int32_t>(MakeVstParamId(1, Id("Macro1_Mapped1")))).mDecodeSlot,
+              kMappingSlotAny);
+}
+
+TEST_F(ParamMappingMgrTest, ClearingWithRebaseUnmapsTheMainMacrosAndRebasesTheirDestinations)
+{
+    BuildTwoMacros();
+    Start(kEmptyMapping);
+    SetMappingValue("Macro1_Mapped1", SId("Cutoff"), kOriginHost);
+    SetMappingValue("__Mapped__0", SId("Reso"), kOriginHost);
+    mManager->mBaseUpdates.clear();
+
+    // Clearing slot 1 without rebasing leaves slot-0 destinations alone.
+    mManager->ClearSlot(1, false);
+    EXPECT_EQ(mManager->GetMappedDestId(SId("Macro1_Mapped1"), -2), SId("Cutoff"));
+
+    mManager->ClearSlot(1, true);
+    EXPECT_EQ(mManager->GetMappedDestId(SId("Macro1_Mapped1"), -2), -1);
+    EXPECT_EQ(mManager->GetMappedDestId(SId("__Mapped__0"), -2), SId("Reso"));
+    EXPECT_EQ(mManager->mBaseUpdates, (std::vector<std::pair<uint32_t, uint32_t>>{{kOriginBookkeeping, Id("Cutoff")}}));
+}
+
 TEST_F(ParamMappingMgrTest, ReservedWritersUseOriginTwo)
 {
     BuildTwoMacros();
