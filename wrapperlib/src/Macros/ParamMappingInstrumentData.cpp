@@ -294,8 +294,8 @@ bool ParamMappingInstrumentData::LoadDefaultParams(const xml_tools::Node* elemen
         ReadText(dest, "display_param_name", entry.mDisplayParamName);
         ReadDefaultMappingCurve(dest, entry.mCurve);
 
+        // The element's own condition reads the curve attributes itself: it starts empty.
         DestinationCondition own;
-        own.mCurve = entry.mCurve;
         if (ReadDestinationCondition(dest, own, -1, -1))
             entry.mConditions.push_back(std::move(own));
 

@@ -118,6 +118,16 @@ TEST_F(ParamMappingInstrumentDataTest, AtMostThirtyOneSteps)
               std::string::npos);
 }
 
+TEST_F(ParamMappingInstrumentDataTest, TheOwnConditionTakesTheStepsOnce)
+{
+    std::string steps;
+    for (int n = 1; n <= 20; ++n)
+        steps += " env_step" + std::to_string(n) + "=\"" + std::to_string(n) + "\"";
+    ASSERT_TRUE(Load("<page><dest name=\"A\" if=\"1\" param=\"B\"" + steps + "/></page>"));
+    ASSERT_EQ(mEntries[0].mConditions.size(), 1u);
+    EXPECT_EQ(mEntries[0].mConditions[0].mCurve, mEntries[0].mCurve);
+}
+
 TEST_F(ParamMappingInstrumentDataTest, DiscreteDestinationsComeFirst)
 {
     EXPECT_TRUE(Load(R"(<page><dest name="A" env_step1="0"/><dest name="B"/></page>)"));
