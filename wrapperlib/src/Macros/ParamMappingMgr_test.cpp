@@ -122,14 +122,8 @@ protected:
             AddCompanion("Macro1_Amount" + std::to_string(a + 1), kMappingFlagAmount, "Macro1");
         for (size_t e = 0; e < envelopes; ++e)
             for (size_t p = 0; p < 2 * points + 1; ++p)
-            {
-                // Appended piece by piece: g++ 12 warns falsely (-Wrestrict) on chained string '+' here.
-                std::string name = "Macro1_Env";
-                name += std::to_string(e + 1);
-                name += '_';
-                name += std::to_string(p);
-                AddCompanion(name, kMappingFlagAmountEnv, "Macro1", points);
-            }
+                AddCompanion("Macro1_Env" + std::to_string(e + 1) + "_" + std::to_string(p), kMappingFlagAmountEnv,
+                             "Macro1", points);
     }
 };
 

@@ -140,7 +140,7 @@ protected:
             ItemList& list = mInstrument.GetDescriptors().AttachNewValueList(descriptor);
             for (size_t i = 0; i < valueNames; ++i)
             {
-                list.mNames.push_back("p" + std::to_string(i));
+                list.mNames.push_back(std::string(1, 'p').append(std::to_string(i))); // not "p" + ...: g++ 12 warns falsely (-Wrestrict)
                 list.mValues.push_back(static_cast<int32_t>(i));
             }
         }
