@@ -62,7 +62,12 @@ bool BaseController::BuildSlotParameters(const SlotData& slotData, int32_t instr
 {
     InstrumentSlot& slot = *slotData.mSlot;
     const uint32_t slotId = static_cast<uint32_t>(slotData.mSlotId);
-    if (instrumentId != 0 && slot.mInstrumentId == instrumentId)
+    // initialize names slot 0's instrument before its parameters exist: the id alone does not mean
+    // that the slot holds them.
+    const bool holdsParameters = !slot.mInternalParameters.empty()
+                                 || (slotId == 0 ? slotData.mVstParameters->getParameterCount() > 0
+                                                 : !slot.mVstParameters.empty());
+    if (instrumentId != 0 && slot.mInstrumentId == instrumentId && holdsParameters)
         return true;
 
     if (slotId != 0)

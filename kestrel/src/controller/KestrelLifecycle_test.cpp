@@ -1,0 +1,72 @@
+// The plug-in object's start-up and shut-down through an in-process VST3 host of our own over the
+// built bundle: what initialize builds, what a second call does, terminate and a new initialize.
+#include "kestrel/src/controller/KestrelIds.h"
+
+#include "wrapperlib/src/testsupport/PluginProgramData.h"
+#include "wrapperlib/src/testsupport/TestHostApplication.h"
+#include "wrapperlib/src/testsupport/Vst3BundleHost.h"
+
+#include "pluginterfaces/vst/ivstcomponent.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace Norvane::Kestrel {
+namespace {
+
+using namespace Steinberg;
+using Norvane::testing::Vst3Bundle;
+
+const std::filesystem::path kBundle = KESTREL_VST3_BUNDLE;
+constexpr int32 kReservedAndHelperCount = 94 + 2080;
+
+// A bundle copy of the test's own, loaded, with one plug-in object created.
+class KestrelLifecycleTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mCopy = Norvane::testing::CopyBundle(kBundle, mProgramData.Folder() / "bundle");
+    }
+
+    void Load()
+    {
+        mBundle = std::make_unique<Vst3Bundle>(mCopy);
+        mComponent = mBundle->CreateInstance<Vst::IComponent>(kAudioModuleClassId);
+        ASSERT_NE(mComponent, nullptr);
+        ASSERT_EQ(mComponent->queryInterface(Vst::IEditController::iid, reinterpret_cast<void**>(&mController)),
+                  kResultOk);
+    }
+
+    void TearDown() override
+    {
+        if (mController != nullptr)
+            mController->release();
+        if (mComponent != nullptr)
+        {
+            mComponent->terminate();
+            EXPECT_EQ(mComponent->release(), 0u);
+        }
+        mBundle.reset();
+    }
+
+    Norvane::testing::PluginProgramData mProgramData{{"init", "exit", "description", "internal"}};
+    std::filesystem::path mCopy;
+    std::unique_ptr<Vst3Bundle> mBundle;
+    Vst::IComponent* mComponent = nullptr;
+    Vst::IEditController* mController = nullptr;
+};
+
+TEST_F(KestrelLifecycleTest, InitializeBuildsTheParametersTheHostSees)
+{
+    Load();
+    Norvane::testing::TestHostApplication host("Kestrel Test Host");
+    ASSERT_EQ(mComponent->initialize(&host), kResultOk) << mProgramData.LogText();
+    EXPECT_GT(mController->getParameterCount(), kReservedAndHelperCount) << mProgramData.LogText();
+}
+
+} // namespace
+} // namespace Norvane::Kestrel
