@@ -232,8 +232,17 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
         RegisterReservedParamListeners();
         mPanicParamId = InstrumentParamDescArray::GetInstance()->FindParamIndexByName(instrumentId, "Panic");
         mHostCategory = HostIdentification::HostCategoryOfKind(DetectHost());
-        // The MIDI configuration files, the MIDI output and hardware managers join here with their
-        // subsystems; without a controllers MIDI file their steps are skipped anyway.
+        LoadMIDIConfigs(true);
+        if (!mControllersMidiXML.empty())
+        {
+            LoadFallbackMIDIConfigs(mControllersMidiXML, false);
+            const std::filesystem::path userCopy = std::filesystem::path(mTmpFolder) / "controllers.prefmidi.xml";
+            std::error_code error;
+            if (std::filesystem::is_regular_file(userCopy, error))
+                LoadFallbackMIDIConfigs(userCopy.string(), true);
+            // The MIDI output and hardware managers take their controllers from the same file when
+            // they join the object.
+        }
 
         mIsInitialized.store(true);
         mIsTerminating.store(false);

@@ -611,13 +611,14 @@ void BaseController::SetMidiAssignMode(bool on)
         SetParamValue(kOriginBookkeeping, *id, ParamValue(on ? 1.0f : 0.0f));
 }
 
-void BaseController::SetMidiAssignmentSelectedParamId(uint32_t paramId, bool /*flag*/)
+void BaseController::SetMidiAssignmentSelectedParamId(uint32_t paramId, bool flag)
 {
     const std::optional<uint32_t> id =
         GetReservedInternalParamId(ReservedInternalParam::kCurrentParamIdSelectedForMidiCCAssignment, 0);
     if (id)
         SetParamValue(kOriginBookkeeping, *id,
                       ParamValue(paramId == kNoParamId ? -1.0f : static_cast<float>(paramId)));
+    NotifySelection(paramId, flag);
 }
 
 // ----- IParamListener -----

@@ -19,6 +19,7 @@
 // (shadow); reads are unlocked.
 #pragma once
 
+#include "jucenorvanelib/src/Midi/MidiConfigManager.h"
 #include "wrapperlib/src/Params/ReservedParams.h"
 
 #include <array>
@@ -53,6 +54,21 @@ std::string MidiChannelParamName(std::string_view name, size_t column);
 // part). Otherwise every name is looked up in the instrument's descriptors (a missing name gives an
 // absent entry); slot 0 also gets its MIDI channel table.
 void BindReservedParameters(int32_t instrumentId, ReservedParamTables& tables, uint32_t slot);
+
+// Fills the MIDI channel table of slot 1 or 2 for a part instrument (slot 0 and slots above 2 are
+// left alone). Every entry is cleared, then bound to the part's own parameter of that name, or,
+// when the part lacks it and the reference instrument declares it, to the part parameter that
+// `configuration` assigns to the controller number that the reference instrument gives the name
+// (channel = column - 1, column 0 on channel 0); else it stays absent.
+void BindPartMidiParameters(int32_t referenceInstrumentId, int32_t partInstrumentId, ReservedParamTables& tables,
+                            uint32_t slot, const JuceNorvaneLib::MidiConfigManager& configuration);
+// The same with the part's MIDI configuration file: the first of
+// <program data>/Norvane/<partFolder>/tmp/plugin.prefmidi.xml (a user file),
+// <program data>/Norvane/<partFolder>/resources/plugin.prefmidi.xml and
+// <program data>/Norvane/Orrery V/resources/<partFolder>/resources/plugin.prefmidi.xml (factory
+// files) that opens; none opening leaves the configuration empty.
+void BindPartMidiParameters(int32_t referenceInstrumentId, int32_t partInstrumentId, ReservedParamTables& tables,
+                            uint32_t slot, const std::string& partFolder);
 
 // Exchanges the slot's entries of all four tables between the two records.
 void CommitShadowReservedTables(ReservedParamTables& live, ReservedParamTables& shadow, uint32_t slot);

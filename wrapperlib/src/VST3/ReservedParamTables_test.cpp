@@ -96,5 +96,41 @@ TEST(ReservedParamTablesTest, CommitExchangesOneSlotOfEveryTable)
     EXPECT_EQ(live.mVst[2][ReservedVstParam::kMPEPitchBend0], std::nullopt);
 }
 
+TEST(ReservedParamTablesTest, PartMidiParametersComeFromThePartOrThroughItsControllerAssignments)
+{
+    // The reference instrument registers "VST3_CtrlModWheel" (and its channel-1 variant) under CC 1.
+    TestInstrument reference;
+    reference.AddVstFloat("VST3_CtrlModWheel", 0.0f);
+    reference.AddVstFloat("Channel1_VST3_CtrlModWheel", 0.0f);
+    reference.AddVstFloat("VST3_PitchBend", 0.5f);
+    reference.GetDescriptors().RegisterMidiChannelParam("VST3_CtrlModWheel", 1);
+    // The part declares pitch bend itself, not the mod wheel.
+    TestInstrument part;
+    const uint32_t partBend = part.AddVstFloat("VST3_PitchBend", 0.5f);
+    const uint32_t partBrightness = part.AddVstFloat("Brightness", 0.5f);
+
+    JuceNorvaneLib::MidiConfigManager configuration;
+    configuration.SetMIDICCAssigned(partBrightness, 1, 0, false);
+
+    constexpr size_t kModWheel = 6;
+    ReservedParamTables tables;
+    tables.mMidiChannel[2][kPitchBend][5] = 99; // cleared by the binding
+    BindPartMidiParameters(reference.GetId(), part.GetId(), tables, 2, configuration);
+    EXPECT_EQ(tables.mMidiChannel[2][kPitchBend][0], MakeVstParamId(2, partBend));
+    EXPECT_EQ(tables.mMidiChannel[2][kPitchBend][5], std::nullopt);
+    EXPECT_EQ(tables.mMidiChannel[2][kModWheel][0], MakeVstParamId(2, partBrightness));
+    // Column 1 (channel 1) asks the configuration about CC 1 on channel index 0 as well.
+    EXPECT_EQ(tables.mMidiChannel[2][kModWheel][1], MakeVstParamId(2, partBrightness));
+    // The reference lacks column 2: absent.
+    EXPECT_EQ(tables.mMidiChannel[2][kModWheel][2], std::nullopt);
+
+    // Slot 0 is left alone; without any configuration file only the part's own names bind.
+    BindPartMidiParameters(reference.GetId(), part.GetId(), tables, 0, configuration);
+    EXPECT_EQ(tables.mMidiChannel[0][kPitchBend][0], std::nullopt);
+    BindPartMidiParameters(reference.GetId(), part.GetId(), tables, 1, "No Such Product");
+    EXPECT_EQ(tables.mMidiChannel[1][kPitchBend][0], MakeVstParamId(1, partBend));
+    EXPECT_EQ(tables.mMidiChannel[1][kModWheel][0], std::nullopt);
+}
+
 } // namespace
 } // namespace Norvane::WrapperLib
