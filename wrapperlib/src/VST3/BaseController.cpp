@@ -15,7 +15,11 @@
 
 #include "pluginterfaces/vst/ivsthostapplication.h"
 
+#include <juce_events/juce_events.h>
+
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 
 namespace Norvane::WrapperLib {
 
@@ -39,6 +43,8 @@ BaseController::BaseController()
     // The first object of the process loads "log.conf" through the resource search list.
     LoadLogConf();
     BASECONTROLLER_TRACE_AT("init", "In : ", 487, "BaseController", static_cast<const void*>(this));
+    if (BaseControllerInitFirst::GetLiveCount() == 1)
+        PostBootFirstMessage();
 
     InitResourceFiles(ModuleBaseFileName(Resources::GetModulePath()));
     mAccessibilityStatePath = Resources::GetInstance()->GetProgramDataPath() + "/Norvane/AccessibilityState.txt";
@@ -46,6 +52,7 @@ BaseController::BaseController()
 
 BaseController::~BaseController()
 {
+    mAlive->store(false);
     try
     {
         BASECONTROLLER_TRACE_AT("exit", "In : ", 586, "~BaseController", static_cast<const void*>(this),
@@ -63,6 +70,29 @@ BaseController::~BaseController()
     }
     // The last object destroys the logger (it is made again on next use).
     ReleaseLogConf();
+}
+
+namespace {
+
+// The module's load: the first use of the steady clock when the module's statics are made.
+const std::chrono::steady_clock::time_point gModuleLoadTime = std::chrono::steady_clock::now();
+
+std::atomic<uint8_t> gAccessibilityEnabled{0};
+
+} // namespace
+
+void BaseController::PostBootFirstMessage()
+{
+    // The time from the module's load to the first message the message thread runs.
+    std::shared_ptr<std::atomic<bool>> alive = mAlive;
+    juce::MessageManager::callAsync([this, alive] {
+        if (!alive->load() || mPerformanceManager == nullptr)
+            return;
+        const auto elapsed = std::chrono::steady_clock::now() - gModuleLoadTime;
+        const float seconds =
+            static_cast<float>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count()) * 1e-9f;
+        mPerformanceManager->AddNamedDataPoint("Boot first message", "s", seconds);
+    });
 }
 
 // ----- Instrument files -----
@@ -365,7 +395,55 @@ void BaseController::StartGUI() {}
 
 void BaseController::StopGUI() {}
 
-void BaseController::InitAccessibility() {}
+bool BaseController::IsAccessibilityEnabled()
+{
+    return gAccessibilityEnabled.load() != 0;
+}
+
+void BaseController::SaveAccessibilityState(bool enabled)
+{
+    const std::filesystem::path path(mAccessibilityStatePath);
+    const std::filesystem::path temporary = path.string() + ".tmp";
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        if (file.is_open())
+            file << (enabled ? "1" : "0");
+        if (file.is_open() && file.flush())
+        {
+            file.close();
+            std::error_code error;
+            std::filesystem::rename(temporary, path, error);
+            if (error)
+                std::filesystem::remove(temporary, error);
+        }
+    }
+    gAccessibilityEnabled.store(enabled ? 1 : 0);
+}
+
+std::optional<bool> BaseController::LoadAccessibilityState() const
+{
+    std::ifstream file(mAccessibilityStatePath);
+    if (!file.is_open())
+        return std::nullopt;
+    std::string line;
+    std::getline(file, line);
+    return line == "1";
+}
+
+void BaseController::InitAccessibility()
+{
+    const std::optional<uint32_t> id = GetReservedInternalParamId(ReservedInternalParam::kEnableAccessibility, 0);
+    if (!id)
+        return;
+    if (const std::optional<bool> stored = LoadAccessibilityState())
+    {
+        gAccessibilityEnabled.store(*stored ? 1 : 0);
+        SetParamValue(kOriginBookkeeping, *id, ParamValue(*stored ? 1.0f : 0.0f));
+        return;
+    }
+    const BaseParameter* param = FindParam(*id);
+    SaveAccessibilityState(param != nullptr && param->GetValue().IsFloat() && param->GetValue().GetFloat() > 0.5f);
+}
 
 // ----- FUnknown -----
 

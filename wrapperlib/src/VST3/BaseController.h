@@ -279,6 +279,16 @@ public:
     const std::string& GetTmpFolder() const { return mTmpFolder; }
     std::optional<uint32_t> GetPanicParamId() const { return mPanicParamId; }
 
+    // ----- Accessibility state -----
+    // Writes "1" or "0" to the state file (replacing it; nothing when it cannot be written) and sets
+    // the process-wide accessibility flag.
+    void SaveAccessibilityState(bool enabled);
+    // Present when the file can be read: true when its first line is exactly "1".
+    std::optional<bool> LoadAccessibilityState() const;
+    const std::string& GetAccessibilityStatePath() const { return mAccessibilityStatePath; }
+    // The flag shared by every plug-in object of the process (false at load).
+    static bool IsAccessibilityEnabled();
+
     // ----- The object's own virtual operations -----
     // Whether the host is the maker's AAX adapter (a product may answer differently).
     virtual bool IsAAXHost();
@@ -367,9 +377,12 @@ protected:
     // Joins and leaves the JUCE GUI instances of the process (the editor's toolkit).
     void StartGUI();
     void StopGUI();
+    // Posts the "Boot first message" measure to the message thread (the process's first object).
+    void PostBootFirstMessage();
     // Creates the "tmp" folder beside the resources folder (mTmpFolder).
     void CreateTmpFolder();
-    // The accessibility state file joins the object with the accessibility services.
+    // Start-up of the accessibility flag: from the state file when it can be read (then also into
+    // "EnableAccessibility"), else the file is written from the parameter.
     void InitAccessibility();
     // The listener registrations of initialize: slot 0's reserved parameters.
     void RegisterReservedParamListeners();
@@ -420,6 +433,8 @@ protected:
     // The running registration count of RegisterController (private origins from 13).
     uint32_t mNextRegistration = 13;
     Steinberg::FUnknown* mNKSHost = nullptr;
+    // Cleared by the destructor: work posted to the message thread checks it before touching us.
+    std::shared_ptr<std::atomic<bool>> mAlive = std::make_shared<std::atomic<bool>>(true);
 };
 
 } // namespace Norvane::WrapperLib

@@ -2,6 +2,9 @@
 // looks for, what initialize builds, second calls, terminate and a new initialize.
 #include "wrapperlib/src/VST3/BaseController.h"
 
+#include "jucenorvanelib/src/Performance/IPerformanceManager.h"
+#include "wrapperlib/src/NorvaneProcessor/ContentLoader.h"
+
 #include "wrapperlib/src/testsupport/TestBaseController.h"
 #include "wrapperlib/src/testsupport/TestHostApplication.h"
 #include "wrapperlib/src/testsupport/TestInstrument.h"
@@ -11,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <juce_events/juce_events.h>
+
 #include <filesystem>
+#include <memory>
 
 namespace Norvane::WrapperLib {
 namespace {
@@ -198,6 +204,67 @@ TEST_F(BaseControllerLifecycleTest, TracesOfTheFourSteps)
         position = text.find(trace, position);
         ASSERT_NE(position, std::string::npos) << trace << "\n" << text;
     }
+}
+
+TEST_F(BaseControllerLifecycleTest, AccessibilityStateComesFromItsFileOrIsWrittenFromTheParameter)
+{
+    const std::filesystem::path stateFile = mFolder.Path() / "AccessibilityState.txt";
+    struct Case
+    {
+        const char* content; // null: no file
+        bool enabled;
+        const char* fileAfter;
+    };
+    for (const Case& entry : {Case{nullptr, false, "0"}, Case{"1\n", true, "1\n"}, Case{"10", false, "10"}})
+    {
+        SCOPED_TRACE(entry.content != nullptr ? entry.content : "no file");
+        std::filesystem::remove(stateFile);
+        if (entry.content != nullptr)
+            mFolder.Write("AccessibilityState.txt", entry.content);
+        auto* controller = new TestBaseController(mInstrument.instrument.GetId(), mFolder.Path() / "resources");
+        ASSERT_EQ(controller->GetAccessibilityStatePath(), stateFile.string());
+        ASSERT_EQ(controller->initialize(&mHost), kResultOk);
+        EXPECT_EQ(BaseController::IsAccessibilityEnabled(), entry.enabled);
+        EXPECT_EQ(controller->GetReservedInternalParamInterface(ReservedInternalParam::kEnableAccessibility, 0)
+                      .GetValue()
+                      .GetFloat(),
+                  entry.enabled ? 1.0f : 0.0f);
+        EXPECT_EQ(Norvane::testing::ReadWholeFile(stateFile.string()), entry.fileAfter);
+        controller->terminate();
+        controller->release();
+    }
+}
+
+TEST_F(BaseControllerLifecycleTest, FirstObjectMeasuresItsFirstMessage)
+{
+    auto* controller = new TestBaseController(mInstrument.instrument.GetId(), mFolder.Path() / "resources");
+    ASSERT_EQ(BaseControllerInitFirst::GetLiveCount(), 1);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    const char* unit = nullptr;
+    float seconds = -1.0f;
+    ASSERT_TRUE(controller->GetPerformanceManager()->GetNamedDataPoint("Boot first message", &unit, &seconds));
+    EXPECT_STREQ(unit, "s");
+    EXPECT_GT(seconds, 0.0f);
+    controller->release();
+}
+
+TEST_F(BaseControllerLifecycleTest, ContentLoaderCoversAKnownInstrumentsDescriptors)
+{
+    BaseController controller;
+    std::unique_ptr<ContentLoader> known(
+        controller.CreateContentLoader(mInstrument.instrument.GetId(), true, {"Generic MIDI Controller"}));
+    EXPECT_EQ(known->GetInstrumentId(), mInstrument.instrument.GetId());
+    EXPECT_TRUE(known->IsPrimaryLoad());
+    EXPECT_EQ(known->GetMidiControllerNames(), std::vector<std::string>{"Generic MIDI Controller"});
+    EXPECT_EQ(known->GetContext().mDescriptors, &mInstrument.instrument.GetDescriptors());
+    EXPECT_EQ(known->GetHostName(), "");
+    EXPECT_EQ(known->GetMainProcessorInstance(), "");
+    EXPECT_TRUE(known->GetOrreryParams());
+    EXPECT_TRUE(known->GetMidiAssignableByDefault());
+
+    std::unique_ptr<ContentLoader> unknown(controller.CreateContentLoader(987654, false, {}));
+    EXPECT_EQ(unknown->GetContext().mDescriptors, nullptr);
+    EXPECT_FALSE(unknown->IsPrimaryLoad());
 }
 
 } // namespace

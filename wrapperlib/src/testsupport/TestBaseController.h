@@ -9,7 +9,7 @@
 //     controller.initialize(&host);                       // slot 0 holds the instrument
 //
 // The content file "Instrument.xml" of the folder is not read (the descriptors are there already):
-// its loader reports it read. Test support only; never linked into a module.
+// its loader reports it read. The accessibility state file lies beside the resources folder. Test support only; never linked into a module.
 #pragma once
 
 #include "wrapperlib/src/NorvaneProcessor/ContentLoader.h"
@@ -39,6 +39,8 @@ public:
         std::ofstream(resourcesFolder / "Instrument.xml") << "<rootnode/>";
         InitResourceFiles((resourcesFolder / "Instrument.xml").string());
         mSlots[0].mInstrumentId = instrumentId;
+        // Beside the resources folder, not in the machine's program data.
+        mAccessibilityStatePath = (resourcesFolder.parent_path() / "AccessibilityState.txt").string();
     }
 
     ContentLoader* CreateContentLoader(int32_t instrumentId, bool option,
