@@ -53,19 +53,61 @@ protected:
         mBundle.reset();
     }
 
-    Norvane::testing::PluginProgramData mProgramData{{"init", "exit", "description", "internal"}};
+    Norvane::testing::PluginProgramData mProgramData{{"init", "exit", "description"}};
+    // The host outlives the object: terminate releases the context.
+    Norvane::testing::TestHostApplication mHost{"Kestrel Test Host"};
     std::filesystem::path mCopy;
     std::unique_ptr<Vst3Bundle> mBundle;
     Vst::IComponent* mComponent = nullptr;
     Vst::IEditController* mController = nullptr;
 };
 
-TEST_F(KestrelLifecycleTest, InitializeBuildsTheParametersTheHostSees)
+TEST_F(KestrelLifecycleTest, InitializeBuildsTheParametersAndTheTmpFolderBesideTheResources)
 {
     Load();
-    Norvane::testing::TestHostApplication host("Kestrel Test Host");
-    ASSERT_EQ(mComponent->initialize(&host), kResultOk) << mProgramData.LogText();
-    EXPECT_GT(mController->getParameterCount(), kReservedAndHelperCount) << mProgramData.LogText();
+    ASSERT_EQ(mComponent->initialize(&mHost), kResultOk);
+    const int32 count = mController->getParameterCount();
+    EXPECT_GT(count, kReservedAndHelperCount);
+    Vst::ParameterInfo last = {};
+    ASSERT_EQ(mController->getParameterInfo(count - 1, last), kResultOk);
+    EXPECT_EQ(last.id, static_cast<Vst::ParamID>(count - 1));
+    EXPECT_EQ(last.flags & Vst::ParameterInfo::kCanAutomate, 0);
+
+    EXPECT_TRUE(std::filesystem::is_directory(mCopy / "Contents/tmp"));
+    const std::string log = mProgramData.LogText();
+    EXPECT_NE(log.find("Set Resources Folder to : " + (mCopy / "Contents/resources").string()), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("There's no parameter actions XML."), std::string::npos);
+}
+
+TEST_F(KestrelLifecycleTest, SecondInitializeInANativeHostKeepsTheParameters)
+{
+    Load();
+    ASSERT_EQ(mComponent->initialize(&mHost), kResultOk);
+    const int32 count = mController->getParameterCount();
+    EXPECT_EQ(mComponent->initialize(&mHost), kResultOk);
+    EXPECT_EQ(mController->getParameterCount(), count);
+}
+
+TEST_F(KestrelLifecycleTest, WrapperHostStopsAtTheSecondContextThenTerminateAndInitializeAgain)
+{
+    mHost.SetName("VST2 Wrapper");
+    Load();
+    ASSERT_EQ(mComponent->initialize(&mHost), kResultOk);
+    const int32 count = mController->getParameterCount();
+    EXPECT_EQ(mComponent->initialize(&mHost), kResultFalse);
+
+    EXPECT_EQ(mComponent->terminate(), kResultOk);
+    EXPECT_EQ(mController->getParameterCount(), 0);
+    ASSERT_EQ(mComponent->initialize(&mHost), kResultOk);
+    EXPECT_EQ(mController->getParameterCount(), count);
+}
+
+TEST_F(KestrelLifecycleTest, NullContextCompletes)
+{
+    Load();
+    EXPECT_EQ(mComponent->initialize(nullptr), kResultOk);
+    EXPECT_GT(mController->getParameterCount(), kReservedAndHelperCount);
 }
 
 } // namespace

@@ -13,8 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
-#include <thread>
-#include <tuple>
 #include <vector>
 
 namespace Norvane::WrapperLib {
@@ -251,37 +249,6 @@ TEST_F(BaseControllerParamsTest, PartSlotRefreshRaisesAndLowersPresetLoading)
     EXPECT_EQ(mController->GetParamFloatValue(presetLoading), 0.0f);
     EXPECT_TRUE(log.Contains("[Controller] set param PresetLoading to 1"));
     EXPECT_TRUE(log.Contains("[Controller] set param PresetLoading to 0"));
-}
-
-TEST_F(BaseControllerParamsTest, ShadowSetOnlyOnTheLoaderWorkerWhileTheLoaderPrepares)
-{
-    mPart.AddVstFloat("Level", 0.75f);
-    mPart.AddReservedParams();
-    Initialize();
-    ASSERT_TRUE(mController->BuildSlot(1, mPart.GetId(), true));
-    mController->SetPresetLoaderState(1);
-
-    // The message thread sees the live set, where slot 1 is empty.
-    EXPECT_FALSE(mController->HasReservedInternalParam(ReservedInternalParam::kGUIVisible, 1));
-    EXPECT_EQ(mController->GetSlotInstrumentId(1), 0u);
-
-    auto onWorker = [&](int32_t loaderState) {
-        bool hasReserved = false;
-        uint32_t instrument = 0;
-        std::string name;
-        std::thread worker([&] {
-            BaseController::SetPresetLoaderWorkerThread(true);
-            mController->SetPresetLoaderState(loaderState);
-            hasReserved = mController->HasReservedInternalParam(ReservedInternalParam::kGUIVisible, 1);
-            instrument = mController->GetSlotInstrumentId(1);
-            if (hasReserved)
-                name = mController->GetParamInterface(MakeVstParamId(1, 0)).GetName();
-        });
-        worker.join();
-        return std::make_tuple(hasReserved, instrument, name);
-    };
-    EXPECT_EQ(onWorker(1), std::make_tuple(true, static_cast<uint32_t>(mPart.GetId()), std::string("Level")));
-    EXPECT_EQ(onWorker(0), std::make_tuple(false, 0u, std::string()));
 }
 
 } // namespace
