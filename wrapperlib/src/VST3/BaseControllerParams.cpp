@@ -323,8 +323,20 @@ void BaseController::EndEdit(uint32_t /*origin*/, uint32_t /*paramId*/) {}
 
 bool BaseController::SetParamValue(uint32_t origin, uint32_t paramId, ParamValue value)
 {
-    // The edit rules (undo, host gestures, engine queue) and the posting of foreign threads' writes
-    // to the message thread join with the parameter edits; here the value is stored and announced.
+    // Parameters change on the message thread only: another thread's write is posted there (and
+    // dropped when this object is gone by then).
+    if (juce::MessageManager* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+        messageManager != nullptr && !messageManager->isThisTheMessageThread())
+    {
+        std::shared_ptr<std::atomic<bool>> alive = mAlive;
+        juce::MessageManager::callAsync([this, alive, origin, paramId, value = std::move(value)]() mutable {
+            if (alive->load())
+                SetParamValue(origin, paramId, std::move(value));
+        });
+        return true;
+    }
+    // The edit rules (undo, host gestures, engine queue) join with the parameter edits; here the
+    // value is stored and announced.
     uint32_t slot = 0;
     if (!mDescriptorProxy.GetSlotIdFromParamId(paramId, slot))
         return false;

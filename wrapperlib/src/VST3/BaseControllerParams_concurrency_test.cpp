@@ -9,6 +9,7 @@
 #include "basictools/testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
 
 #include <string>
 #include <thread>
@@ -75,6 +76,18 @@ TEST_F(BaseControllerParamsConcurrencyTest, ShadowSetOnlyOnTheLoaderWorkerWhileT
     };
     EXPECT_EQ(onWorker(1), std::make_tuple(true, static_cast<uint32_t>(mPart.GetId()), std::string("Level")));
     EXPECT_EQ(onWorker(0), std::make_tuple(false, 0u, std::string()));
+}
+
+TEST_F(BaseControllerParamsConcurrencyTest, WritesFromAnotherThreadArePostedToTheMessageThread)
+{
+    Initialize();
+    bool accepted = false;
+    std::thread writer([&] { accepted = mController->SetParamValue(2, 0, ParamValue(0.875f)); });
+    writer.join();
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(mController->GetParamFloatValue(0), 0.5f);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_EQ(mController->GetParamFloatValue(0), 0.875f);
 }
 
 } // namespace
