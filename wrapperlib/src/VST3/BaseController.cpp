@@ -17,6 +17,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -271,7 +272,8 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
             if (std::filesystem::is_regular_file(userCopy, error))
                 LoadFallbackMIDIConfigs(userCopy.string(), true);
             // The MIDI output and hardware managers take their controllers from the same file when
-            // they join the object.
+            // they join the object; until then no MIDI output device is listed.
+            SelectMidiController({}, {});
         }
 
         mIsInitialized.store(true);
@@ -295,6 +297,43 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
                   ::CLogDetail::BaseName(__FILE__), ":", "1041", "\n");
     }
     return kResultFalse;
+}
+
+std::string BaseController::ChooseMidiControllerName(const std::vector<std::string>& devices,
+                                                     const std::string& preference,
+                                                     const std::string& currentControllerName)
+{
+    if (devices.empty())
+    {
+        for (const char* generic : {"Generic MIDI Controller", "Generic 9 Knobs", "Generic 9 Knobs + 9 Faders"})
+            if (preference == generic)
+                return preference;
+        return "Generic MIDI Controller";
+    }
+    if (devices.size() >= 2 && !preference.empty())
+        return currentControllerName;
+    return devices.front();
+}
+
+void BaseController::SelectMidiController(const std::vector<std::string>& devices, const std::string& currentName)
+{
+    mMidiControllerName.clear();
+    const std::optional<uint32_t> id = GetReservedInternalParamId(ReservedInternalParam::kMIDIController, 0);
+    if (!id)
+        return;
+    // The slot preference "MidiController" joins with the slot preferences.
+    mMidiControllerName = ChooseMidiControllerName(devices, {}, currentName);
+    const BaseParameter* param = FindParam(*id);
+    if (param == nullptr)
+        return;
+    const std::vector<std::string>& names = param->GetValueNames();
+    const auto found = std::find(names.begin(), names.end(), mMidiControllerName);
+    if (found == names.end())
+        return;
+    const size_t index = static_cast<size_t>(found - names.begin());
+    const float value = names.size() > 1 ? static_cast<float>(index) / static_cast<float>(names.size() - 1) : 0.0f;
+    SetParamValue(kOriginBookkeeping, *id, ParamValue(value));
+    SelectMIDIConfig(mMidiControllerName);
 }
 
 void BaseController::CreateTmpFolder()

@@ -278,6 +278,14 @@ public:
     // The "tmp" folder that initialize creates beside the resources folder.
     const std::string& GetTmpFolder() const { return mTmpFolder; }
     std::optional<uint32_t> GetPanicParamId() const { return mPanicParamId; }
+    // The MIDI controller chosen at start-up (empty when none was).
+    const std::string& GetMidiControllerName() const { return mMidiControllerName; }
+    // The controller to select: with no output device the stored preference when it is one of the
+    // generic controllers, else "Generic MIDI Controller"; with two or more devices and a
+    // preference the current controller; otherwise the first device.
+    static std::string ChooseMidiControllerName(const std::vector<std::string>& devices,
+                                                const std::string& preference,
+                                                const std::string& currentControllerName);
 
     // ----- Accessibility state -----
     // Writes "1" or "0" to the state file (replacing it; nothing when it cannot be written) and sets
@@ -377,6 +385,9 @@ protected:
     // Joins and leaves the JUCE GUI instances of the process (the editor's toolkit).
     void StartGUI();
     void StopGUI();
+    // Chooses the MIDI controller and writes it into "MIDI Controller" (when one of its values) and
+    // the MIDI configuration.
+    void SelectMidiController(const std::vector<std::string>& devices, const std::string& currentName);
     // Posts the "Boot first message" measure to the message thread (the process's first object).
     void PostBootFirstMessage();
     // Creates the "tmp" folder beside the resources folder (mTmpFolder).
@@ -424,6 +435,7 @@ protected:
     std::vector<std::string> mControllerNames; // from the controllers MIDI file
     std::string mAccessibilityStatePath;
     std::string mTmpFolder;
+    std::string mMidiControllerName;
     std::optional<uint32_t> mPanicParamId;
     std::atomic<int32_t> mPresetLoaderState{0};
     bool mPresetLoading = false;

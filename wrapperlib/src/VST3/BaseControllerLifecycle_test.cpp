@@ -18,6 +18,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace Norvane::WrapperLib {
 namespace {
@@ -265,6 +267,66 @@ TEST_F(BaseControllerLifecycleTest, ContentLoaderCoversAKnownInstrumentsDescript
     std::unique_ptr<ContentLoader> unknown(controller.CreateContentLoader(987654, false, {}));
     EXPECT_EQ(unknown->GetContext().mDescriptors, nullptr);
     EXPECT_FALSE(unknown->IsPrimaryLoad());
+}
+
+TEST(BaseControllerMidiControllerTest, ChoiceByDevicesAndPreference)
+{
+    struct Case
+    {
+        std::vector<std::string> devices;
+        std::string preference;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {{}, "", "Generic MIDI Controller"},
+        {{}, "Generic 9 Knobs", "Generic 9 Knobs"},
+        {{}, "Generic 9 Knobs + 9 Faders", "Generic 9 Knobs + 9 Faders"},
+        {{}, "Keystation", "Generic MIDI Controller"},
+        {{"Keystation", "Launchkey"}, "Launchkey", "Current"},
+        {{"Keystation", "Launchkey"}, "", "Keystation"},
+        {{"Keystation"}, "Launchkey", "Keystation"},
+    };
+    for (const Case& entry : cases)
+        EXPECT_EQ(BaseController::ChooseMidiControllerName(entry.devices, entry.preference, "Current"), entry.expected)
+            << entry.preference;
+}
+
+TEST_F(BaseControllerLifecycleTest, ControllersFileSelectsTheGenericControllerWithoutDevices)
+{
+    // An instrument whose "MIDI Controller" lists controllers by name.
+    TestInstrument instrument;
+    for (std::string_view name : kReservedVstParamNames)
+        instrument.AddVstFloat(std::string(name), 0.0f);
+    for (std::string_view name : kReservedInternalParamNames)
+    {
+        if (name != "MIDI Controller")
+        {
+            instrument.AddInternalFloat(std::string(name), 0.0f);
+            continue;
+        }
+        ParamDescriptor descriptor = TestInstrument::MakeFloatDescriptor(std::string(name), 0.0f);
+        instrument.GetDescriptors().AttachNewValueList(descriptor).mNames = {"Generic 9 Knobs",
+                                                                              "Generic MIDI Controller", "Other"};
+        instrument.AddInternal(std::move(descriptor));
+    }
+
+    for (bool withControllersFile : {false, true})
+    {
+        SCOPED_TRACE(withControllersFile);
+        Norvane::testing::TempFolder folder;
+        if (withControllersFile)
+            folder.Write("resources/controllers/controllers-common.prefmidi.xml", "<x/>");
+        auto* controller = new TestBaseController(instrument.GetId(), folder.Path() / "resources");
+        ASSERT_EQ(controller->initialize(&mHost), kResultOk);
+        EXPECT_TRUE(controller->IsLoaded());
+        const ParamInterface& param =
+            controller->GetReservedInternalParamInterface(ReservedInternalParam::kMIDIController, 0);
+        EXPECT_EQ(param.GetValue().GetFloat(), withControllersFile ? 0.5f : 0.0f);
+        EXPECT_EQ(controller->GetMidiControllerName(), withControllersFile ? "Generic MIDI Controller" : "");
+        EXPECT_EQ(controller->GetCurrentMIDIConfig(false).mName, withControllersFile ? "Generic MIDI Controller" : "");
+        controller->terminate();
+        controller->release();
+    }
 }
 
 } // namespace
