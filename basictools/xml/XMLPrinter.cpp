@@ -1,10 +1,11 @@
 #include "basictools/xml/XMLPrinter.h"
 
+#include "basictools/platform/Platform.h"
+
 #include <utf8.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 namespace Norvane::xml_tools {
@@ -182,27 +183,14 @@ std::string NodeToString(const Node* node)
 bool WriteFileReplacing(const std::string& path, const std::string& text)
 {
     namespace fs = std::filesystem;
-    const fs::path target(path);
-    fs::path temporary = target;
-    temporary += ".saving";
-
-    {
-        std::ofstream file(temporary, std::ios::out | std::ios::binary | std::ios::trunc);
-        if (!file.is_open())
-            return false;
-        file.write(text.data(), static_cast<std::streamsize>(text.size()));
-        file.flush();
-        if (!file)
-        {
-            file.close();
-            std::error_code ignored;
-            fs::remove(temporary, ignored);
-            return false;
-        }
-    }
+    // A temporary of its own in the target's folder (so that the rename stays on one file system):
+    // writers of the same file never share one, and the one that renames last wins whole.
+    std::string temporary;
+    if (!platform::WriteUniqueFileDurably(path + ".saving-", text, temporary))
+        return false;
 
     std::error_code error;
-    fs::rename(temporary, target, error);
+    fs::rename(temporary, fs::path(path), error);
     if (error)
     {
         std::error_code ignored;

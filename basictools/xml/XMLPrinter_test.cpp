@@ -142,4 +142,20 @@ TEST_F(XMLPrinterFiles, FailedSaveKeepsTheOldFile)
     EXPECT_EQ(files, 1u);
 }
 
+TEST_F(XMLPrinterFiles, ReplacingWritesUseATemporaryOfTheirOwn)
+{
+    // A file that looks like another writer's temporary is neither reused nor removed.
+    const std::string path = mFolder.File("prefs.xml");
+    xmltest::WriteFile(path + ".saving", "another writer");
+    xmltest::WriteFile(path + ".saving-", "another writer");
+    ASSERT_TRUE(xt::WriteFileReplacing(path, "new content"));
+    EXPECT_EQ(xmltest::ReadFile(path), "new content");
+    EXPECT_EQ(xmltest::ReadFile(path + ".saving"), "another writer");
+    EXPECT_EQ(xmltest::ReadFile(path + ".saving-"), "another writer");
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(mFolder.Path()))
+        ++files;
+    EXPECT_EQ(files, 3u);
+}
+
 } // namespace

@@ -14,6 +14,9 @@ constexpr char kValueDelimiter = '"';
 
 const Node* LastElementChild(const Node* node)
 {
+    // rapidxml's last_node reads an unset link on a node without children: ask only when there is one.
+    if (node->first_node() == nullptr)
+        return nullptr;
     for (const Node* child = node->last_node(); child; child = child->previous_sibling())
         if (child->type() == rapidxml::node_element)
             return child;
