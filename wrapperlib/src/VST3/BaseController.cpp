@@ -173,7 +173,10 @@ void BaseController::InitResourceFiles(const std::string& baseName)
 
     CLog::Log("description", CLog::Notice, "Set Resources Folder to : ", folder);
     Resources::GetInstance()->SetResourcesFolder(folder);
-    // The slot preferences take their file path from here when they join the object.
+    // "plugin.pref.xml" in the "tmp" folder beside the resources folder.
+    const std::string resourcesFolder = Resources::GetInstance()->GetResourcesFolder();
+    mSlots[0].mPreferences.SetFilePath(resourcesFolder);
+    mLoaderSlots[0].mPreferences.SetFilePath(resourcesFolder);
 }
 
 // ----- IPluginBase -----

@@ -131,6 +131,8 @@ TEST_F(BaseControllerLifecycleTest, InitializeBuildsSlotZeroAndTheTmpFolderBesid
     EXPECT_EQ(controller->GetHostName(), "Kestrel Test Host");
     EXPECT_TRUE(std::filesystem::is_directory(mFolder.Path() / "bundle/tmp"));
     EXPECT_EQ(controller->GetTmpFolder(), (mFolder.Path() / "bundle/tmp").string());
+    EXPECT_EQ(controller->LiveSlot(0).mPreferences.GetFilePath(), (mFolder.Path() / "bundle/tmp/plugin.pref.xml").string());
+    EXPECT_EQ(controller->ShadowSlot(0).mPreferences.GetFilePath(), controller->LiveSlot(0).mPreferences.GetFilePath());
     EXPECT_EQ(controller->GetReservedVstParamId(ReservedVstParam::kVSTProgramChange0, 0), 5u);
     EXPECT_EQ(controller->GetReservedInternalParamId(ReservedInternalParam::kGUIVisible, 0),
               MakeInternalParamId(0, 1 + ReservedInternalParam::kGUIVisible));

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "wrapperlib/src/Params/InternalParam.h"
+#include "wrapperlib/src/Params/Preferences.h"
 #include "wrapperlib/src/Params/VstParam.h"
 
 #include <cstdint>
@@ -32,6 +33,8 @@ struct InstrumentSlot
     // in the edit controller's parameter container, which the host sees). A deque: the parameters
     // never move while the list is filled.
     std::deque<VstParam> mVstParameters;
+    // The slot's preferences file (slot 0's lies in the "tmp" folder beside the resources folder).
+    Preferences mPreferences;
     // The slot's values must be announced again to their listeners (RefreshSlot, NotifySlotParams).
     bool mNeedsRefresh = false;
 };

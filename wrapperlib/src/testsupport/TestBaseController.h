@@ -64,6 +64,7 @@ public:
 
     void MarkForRefresh(int32_t slot) { mSlots[static_cast<size_t>(slot)].mNeedsRefresh = true; }
     InstrumentSlot& LiveSlot(int32_t slot) { return mSlots[static_cast<size_t>(slot)]; }
+    InstrumentSlot& ShadowSlot(int32_t slot) { return mLoaderSlots[static_cast<size_t>(slot)]; }
     Steinberg::Vst::ParameterContainer& HostParameters() { return parameters; }
 };
 
