@@ -110,5 +110,17 @@ TEST_F(KestrelLifecycleTest, NullContextCompletes)
     EXPECT_GT(mController->getParameterCount(), kReservedAndHelperCount);
 }
 
+TEST_F(KestrelLifecycleTest, MissingContentFileFailsInitialize)
+{
+    std::filesystem::remove(mCopy / "Contents/resources/Kestrel3.xml");
+    Load();
+    EXPECT_EQ(mComponent->initialize(&mHost), kResultFalse);
+    EXPECT_EQ(mController->getParameterCount(), 0);
+    const std::string log = mProgramData.LogText();
+    EXPECT_NE(log.find("in file : BaseController.cpp:539\n[XML] File not found, unlock and exit."), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("[LOG] ## filename = Kestrel3.xml\n[LOG] ## mParamXML = \n"), std::string::npos) << log;
+}
+
 } // namespace
 } // namespace Norvane::Kestrel
