@@ -198,7 +198,7 @@ void BaseController::NotifySlotParams(int32_t slot, int32_t kind, const std::fun
                 if (kind == kRefreshPresetLoaded && (flags & kFlagSavedInPreset) == 0
                     && !((flags & kFlagSavedInState) != 0 && mIsInitialized.load() && mBindingParameters))
                     continue;
-                param.NotifyListeners(param.GetValue(), origin);
+                param.AnnounceValue(origin);
             }
             auto announceVst = [&](BaseParameter& param, uint32_t index) {
                 const uint32_t flags = descriptors->GetDescriptor(index).mFlags.GetBits();
@@ -210,7 +210,7 @@ void BaseController::NotifySlotParams(int32_t slot, int32_t kind, const std::fun
                     return;
                 if (kind == kRefreshChangedOnly && changedOnly && !param.IsNotificationPending())
                     return;
-                param.NotifyListeners(param.GetValue(), origin);
+                param.AnnounceValue(origin);
             };
             if (current == 0)
             {

@@ -54,6 +54,9 @@ protected:
     {
         mCutoff = mInstrument.AddVst(WithPresetFlag("Cutoff", false));
         mPreset = mInstrument.AddVst(WithPresetFlag("Drive", true));
+        ParamDescriptor tone = WithPresetFlag("Tone", true);
+        tone.mFlags.Set(ParamFlag::OptimizeLoad);
+        mTone = mInstrument.AddVst(std::move(tone));
         mState = mInstrument.AddInternalFloat("State", 0.0f);
         mInstrument.AddReservedParams();
         mInstrument.AddInternalFloat("PresetLoading", 0.0f);
@@ -81,6 +84,7 @@ protected:
     TestInstrument mPart; // an instrument for slots 1 and 2
     uint32_t mCutoff = 0;
     uint32_t mPreset = 0;
+    uint32_t mTone = 0; // saved in presets, announced only when changed
     uint32_t mState = 0;
     TestBaseController* mController = nullptr;
 };
@@ -213,16 +217,28 @@ TEST_F(BaseControllerParamsTest, PresetLoadedRefreshSkipsVstParametersNotSavedIn
     mController->AddParamListener(mCutoff, &listener);
     mController->AddParamListener(mPreset, &listener);
 
+    mController->AddParamListener(mTone, &listener);
+
     mController->MarkForRefresh(0);
     mController->NotifySlotParams(0, 4, {});
     ASSERT_EQ(listener.mChanges.size(), 1u);
     EXPECT_EQ(listener.mChanges[0], std::make_pair(mPreset, 4u));
 
+    // A quiet write leaves "Tone" changed: the next refresh announces it once.
+    ASSERT_TRUE(mController->SetParamValue(kOriginPluginQuiet, mTone, ParamValue(0.125f)));
+    for (int round = 0; round < 2; ++round)
+    {
+        listener.mChanges.clear();
+        mController->MarkForRefresh(0);
+        mController->NotifySlotParams(0, 4, {});
+        EXPECT_EQ(listener.mChanges.size(), round == 0 ? 2u : 1u) << round;
+    }
+
     listener.mChanges.clear();
     bool done = false;
     mController->MarkForRefresh(0);
     mController->NotifySlotParams(0, 0, [&] { done = true; });
-    EXPECT_EQ(listener.mChanges.size(), 2u);
+    EXPECT_EQ(listener.mChanges.size(), 3u); // any other kind announces them all
     EXPECT_TRUE(done);
 
     // Nothing needs a refresh any more.
