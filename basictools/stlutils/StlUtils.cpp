@@ -292,45 +292,72 @@ void LogError(const std::string& category, const std::string& message)
 
 namespace {
 
-// Expands the reference whose "${" starts at `open` and returns where scanning goes on.
-size_t ExpandReference(std::string& text, size_t open, const std::map<std::string, std::string>& variables,
-                       std::string_view original)
+// What the "${name}" scanner does with a name that the table does not hold.
+enum class UnknownReference
 {
-    size_t closeSearch = open + 2;
-    size_t nestedSearch = open + 2;
+    kKeep,  // leave the reference as written (ExpandVariables)
+    kThrow, // fail (ReplaceConstants)
+};
+
+// Replaces the reference whose "${" starts at `open` and returns where scanning goes on: just after
+// the inserted value, or after the reference kept as written. Inner references are replaced first,
+// and the outer end is then searched from just after the inner value, so text that a value brings
+// in (a "}" or a "${") is never taken for part of the outer reference.
+size_t ExpandReference(std::string& text, size_t open, const std::map<std::string, std::string>& variables,
+                       std::string_view original, UnknownReference unknown)
+{
+    size_t searchFrom = open + 2;
     for (;;)
     {
-        const size_t close = text.find('}', closeSearch);
-        if (close == std::string::npos)
+        const size_t close = text.find('}', searchFrom);
+        const size_t nested = text.find("${", searchFrom);
+        if (close == std::string::npos && nested == std::string::npos)
             throw CException("Brackets mismatch in string: " + std::string(original), __FILE__, __LINE__);
-        const size_t nested = text.find("${", nestedSearch);
-        if (nested != std::string::npos && nested < close)
+        if (nested != std::string::npos && (close == std::string::npos || nested < close))
         {
-            // The inner reference is expanded first; the outer end is then searched again from
-            // where the inner one began, in the changed text.
-            nestedSearch = ExpandReference(text, nested, variables, original);
-            closeSearch = nested;
+            searchFrom = ExpandReference(text, nested, variables, original, unknown);
             continue;
         }
-        const auto found = variables.find(text.substr(open + 2, close - open - 2));
+        const std::string name = text.substr(open + 2, close - open - 2);
+        const auto found = variables.find(name);
         if (found == variables.end())
+        {
+            if (unknown == UnknownReference::kThrow)
+                throw CException("In string \"" + std::string(original) + "\", constant not found: " + name, __FILE__,
+                                 __LINE__);
             return close + 1;
+        }
         text.replace(open, close - open + 1, found->second);
         return open + found->second.size();
     }
+}
+
+std::string ExpandReferences(std::string_view text, const std::map<std::string, std::string>& variables,
+                             UnknownReference unknown)
+{
+    size_t position = text.find("${");
+    if (position == std::string_view::npos)
+        return std::string(text);
+    std::string result;
+    result.reserve(text.size() * 2);
+    result.assign(text);
+    // Values inserted at this level are not scanned again: the search resumes after each one.
+    do
+        position = ExpandReference(result, position, variables, text, unknown);
+    while ((position = result.find("${", position)) != std::string::npos);
+    return result;
 }
 
 } // namespace
 
 std::string ExpandVariables(std::string_view text, const std::map<std::string, std::string>& variables)
 {
-    if (text.find("${") == std::string_view::npos)
-        return std::string(text);
-    std::string result(text);
-    size_t position = 0;
-    while ((position = result.find("${", position)) != std::string::npos)
-        position = ExpandReference(result, position, variables, text);
-    return result;
+    return ExpandReferences(text, variables, UnknownReference::kKeep);
+}
+
+std::string ReplaceConstants(std::string_view text, const std::map<std::string, std::string>& constants)
+{
+    return ExpandReferences(text, constants, UnknownReference::kThrow);
 }
 
 std::string ReplaceConstantNames(const std::string& text, const std::map<std::string, std::string>& constants)
