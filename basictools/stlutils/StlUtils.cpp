@@ -301,34 +301,47 @@ enum class UnknownReference
 
 // Replaces the reference whose "${" starts at `open` and returns where scanning goes on: just after
 // the inserted value, or after the reference kept as written. Inner references are replaced first,
-// and the outer end is then searched from just after the inner value, so text that a value brings
-// in (a "}" or a "${") is never taken for part of the outer reference.
+// and the enclosing one's end is then searched from just after the inner value, so text that a value
+// brings in (a "}" or a "${") is never taken for part of the enclosing reference. The open
+// references are kept on an explicit stack: deeply nested input cannot exhaust the call stack.
 size_t ExpandReference(std::string& text, size_t open, const std::map<std::string, std::string>& variables,
                        std::string_view original, UnknownReference unknown)
 {
+    std::vector<size_t> opens{open};
     size_t searchFrom = open + 2;
     for (;;)
     {
-        const size_t close = text.find('}', searchFrom);
-        const size_t nested = text.find("${", searchFrom);
-        if (close == std::string::npos && nested == std::string::npos)
+        // One forward scan for whichever comes first, a "}" or a "${", keeps the whole walk linear.
+        size_t found = text.find_first_of("}$", searchFrom);
+        while (found != std::string::npos && text[found] == '$' && text.compare(found, 2, "${") != 0)
+            found = text.find_first_of("}$", found + 1);
+        if (found == std::string::npos)
             throw CException("Brackets mismatch in string: " + std::string(original), __FILE__, __LINE__);
-        if (nested != std::string::npos && (close == std::string::npos || nested < close))
+        if (text[found] == '$')
         {
-            searchFrom = ExpandReference(text, nested, variables, original, unknown);
+            opens.push_back(found);
+            searchFrom = found + 2;
             continue;
         }
-        const std::string name = text.substr(open + 2, close - open - 2);
-        const auto found = variables.find(name);
-        if (found == variables.end())
+        const size_t close = found;
+
+        const size_t innermost = opens.back();
+        opens.pop_back();
+        const std::string name = text.substr(innermost + 2, close - innermost - 2);
+        size_t next = close + 1;
+        if (const auto value = variables.find(name); value != variables.end())
         {
-            if (unknown == UnknownReference::kThrow)
-                throw CException("In string \"" + std::string(original) + "\", constant not found: " + name, __FILE__,
-                                 __LINE__);
-            return close + 1;
+            text.replace(innermost, close - innermost + 1, value->second);
+            next = innermost + value->second.size();
         }
-        text.replace(open, close - open + 1, found->second);
-        return open + found->second.size();
+        else if (unknown == UnknownReference::kThrow)
+        {
+            throw CException("In string \"" + std::string(original) + "\", constant not found: " + name, __FILE__,
+                             __LINE__);
+        }
+        if (opens.empty())
+            return next;
+        searchFrom = next;
     }
 }
 

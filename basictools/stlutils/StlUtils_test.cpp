@@ -233,3 +233,22 @@ TEST(StlUtils, ReplaceConstantsErrors)
     EXPECT_EQ(ReplaceConstantsError("${a", constants), "Brackets mismatch in string: ${a");
     EXPECT_EQ(ReplaceConstantsError("pre${a${b}", constants), "Brackets mismatch in string: pre${a${b}");
 }
+
+TEST(StlUtils, ReplaceConstantsDeepNestingNeedsNoDeepCallStack)
+{
+    // Outside files may hold anything: a million unclosed references are found out in one pass,
+    // without a call level per reference.
+    std::string opens;
+    for (size_t i = 0; i < 1'000'000; ++i)
+        opens += "${";
+    const std::map<std::string, std::string> constants{{"a", "a"}};
+    EXPECT_EQ(ReplaceConstantsError(opens, constants).rfind("Brackets mismatch in string: ${${", 0), 0u);
+
+    // Nested references resolve from the inside out at any depth.
+    constexpr size_t kDepth = 20'000;
+    std::string nested;
+    for (size_t i = 0; i < kDepth; ++i)
+        nested += "${";
+    nested += "a" + std::string(kDepth, '}');
+    EXPECT_EQ(ReplaceConstants(nested, constants), "a");
+}
