@@ -35,7 +35,8 @@ void ParseIncludedFile(const xml_tools::Node& element, SShared& shared, const st
                        IncludeChain& chain)
 {
     const std::string fileName = stlutils::ReplaceAll(RawAttribute(element, "filename"), "\\", "/");
-    const std::string path = (std::filesystem::path(folder) / fileName).string();
+    // Joined as text: a name that starts with "/" still stays below the folder.
+    const std::string path = folder.empty() ? fileName : folder + "/" + fileName;
 
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))

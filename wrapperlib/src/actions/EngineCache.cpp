@@ -6,7 +6,7 @@
 #include "jucenorvanelib/src/Utils/XMLUtils.h"
 #include "wrapperlib/src/actions/IParamActionHost.h"
 
-#include <string_view>
+#include <string>
 
 namespace Norvane::WrapperLib {
 
@@ -68,6 +68,23 @@ void EngineCache::ParamChangedNotification(uint32_t paramId, const ParamValue& v
     (void)paramId;
     (void)value;
     (void)origin;
+}
+
+void HandOverEngineCache(const EngineCache* slot0Cache, IEngineCacheTarget& target)
+{
+    if (!slot0Cache)
+        return;
+    target.SetProcessorCacheCounts(slot0Cache->GetProcessorCounts(), slot0Cache->GetMaxCount());
+    if (target.IsEngineModuleLoaded())
+        target.InitProcessorCache();
+    target.SetPresetTransition(slot0Cache->GetTransitionKind(), slot0Cache->GetWaitForAsyncLoad());
+}
+
+SmoothTransitionSettings GetSmoothTransitionSettings(const EngineCache* slot0Cache)
+{
+    if (!slot0Cache || slot0Cache->GetTransitionKind() == EngineCache::kTransitionNone)
+        return {EngineCache::kTransitionAuto, slot0Cache && slot0Cache->GetWaitForAsyncLoad()};
+    return {slot0Cache->GetTransitionKind(), slot0Cache->GetWaitForAsyncLoad()};
 }
 
 } // namespace Norvane::WrapperLib

@@ -73,4 +73,33 @@ private:
     bool mWaitForAsyncLoad = false;
 };
 
+// What the engine host offers for the hand-over of the cache settings; the engine manager
+// implements it.
+class IEngineCacheTarget
+{
+public:
+    virtual ~IEngineCacheTarget() = default;
+
+    // Replaces the per-processor counts and the overall maximum of the processor cache.
+    virtual void SetProcessorCacheCounts(const EngineCache::ProcessorCountsMap& counts, uint32_t maxCount) = 0;
+    virtual bool IsEngineModuleLoaded() const = 0;
+    // Sets the cache up again from its counts (empties it for a maximum of 0).
+    virtual void InitProcessorCache() = 0;
+    virtual void SetPresetTransition(int32_t transitionKind, bool waitForAsyncLoad) = 0;
+};
+
+// When processing starts: slot 0's cache (null: none, and nothing happens) gives the engine host
+// its counts and maximum, re-initialises a cache whose engine module is already loaded, then sets
+// the transition kind and the wait flag.
+void HandOverEngineCache(const EngineCache* slot0Cache, IEngineCacheTarget& target);
+
+// The settings that switching smooth preset transitions on uses: slot 0's kind, or automatic when
+// it is 0 or there is no cache, and its wait flag (false without a cache).
+struct SmoothTransitionSettings
+{
+    int32_t mTransitionKind;
+    bool mWaitForAsyncLoad;
+};
+SmoothTransitionSettings GetSmoothTransitionSettings(const EngineCache* slot0Cache);
+
 } // namespace Norvane::WrapperLib

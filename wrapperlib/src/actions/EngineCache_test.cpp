@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace Norvane;
 using namespace Norvane::WrapperLib;
@@ -116,4 +117,60 @@ TEST_F(EngineCacheTest, Errors)
     };
     for (const auto& c : cases)
         EXPECT_EQ(CreateError(c.xml), c.expected) << c.xml;
+}
+
+namespace {
+
+// Records the hand-over calls in order.
+class RecordingCacheTarget : public IEngineCacheTarget
+{
+public:
+    void SetProcessorCacheCounts(const EngineCache::ProcessorCountsMap& counts, uint32_t maxCount) override
+    {
+        mCalls.push_back("counts " + std::to_string(counts.size()) + " max " + std::to_string(maxCount));
+    }
+    bool IsEngineModuleLoaded() const override { return mLoaded; }
+    void InitProcessorCache() override { mCalls.push_back("init"); }
+    void SetPresetTransition(int32_t kind, bool wait) override
+    {
+        mCalls.push_back("transition " + std::to_string(kind) + (wait ? " wait" : ""));
+    }
+
+    bool mLoaded = false;
+    std::vector<std::string> mCalls;
+};
+
+} // namespace
+
+TEST_F(EngineCacheTest, HandOverToTheEngineHost)
+{
+    RecordingCacheTarget none;
+    HandOverEngineCache(nullptr, none);
+    EXPECT_TRUE(none.mCalls.empty());
+
+    auto cache = Create(R"(<engine_cache max_count="3" smooth_transition="1" transition_kind="play_both")"
+                        R"( wait_for_async_load="1"><instrument name="Voice"/></engine_cache>)");
+    RecordingCacheTarget notLoaded;
+    HandOverEngineCache(cache.get(), notLoaded);
+    EXPECT_EQ(notLoaded.mCalls, (std::vector<std::string>{"counts 1 max 3", "transition 2 wait"}));
+
+    RecordingCacheTarget loaded;
+    loaded.mLoaded = true;
+    HandOverEngineCache(cache.get(), loaded);
+    EXPECT_EQ(loaded.mCalls, (std::vector<std::string>{"counts 1 max 3", "init", "transition 2 wait"}));
+}
+
+TEST_F(EngineCacheTest, SmoothTransitionSettingsForTheRemoteConsole)
+{
+    const SmoothTransitionSettings noCache = GetSmoothTransitionSettings(nullptr);
+    EXPECT_EQ(noCache.mTransitionKind, EngineCache::kTransitionAuto);
+    EXPECT_FALSE(noCache.mWaitForAsyncLoad);
+
+    auto kindNone = Create(R"(<engine_cache max_count="1" wait_for_async_load="1"/>)");
+    const SmoothTransitionSettings fromNone = GetSmoothTransitionSettings(kindNone.get());
+    EXPECT_EQ(fromNone.mTransitionKind, EngineCache::kTransitionAuto);
+    EXPECT_TRUE(fromNone.mWaitForAsyncLoad);
+
+    auto firstNote = Create(R"(<engine_cache max_count="1" smooth_transition="1" transition_kind="switch_at_first_note"/>)");
+    EXPECT_EQ(GetSmoothTransitionSettings(firstNote.get()).mTransitionKind, EngineCache::kTransitionSwitchAtFirstNote);
 }
