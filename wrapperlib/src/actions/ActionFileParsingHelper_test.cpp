@@ -127,6 +127,11 @@ TEST_F(ActionConstantsTest, IncludedFilesResolveAgainstTheTopFolder)
                       R"(<double name="Last" value="Inner*10"/></constants>)"));
     EXPECT_EQ(mShared.GetDoubleConstants().at("Last"), 20.0);
     EXPECT_EQ(mShared.GetStringConstants().at("Deep"), "yes");
+
+    // A name written from the root is still looked up below the actions folder.
+    mFolder.Write("rooted.xml", R"(<r><constants><string name="Rooted" value="here"/></constants></r>)");
+    EXPECT_TRUE(Parse(R"(<constants><xmlfile filename="/rooted.xml"/></constants>)"));
+    EXPECT_EQ(mShared.GetStringConstants().at("Rooted"), "here");
 }
 
 TEST_F(ActionConstantsTest, IncludeFailures)
