@@ -292,45 +292,85 @@ void LogError(const std::string& category, const std::string& message)
 
 namespace {
 
-// Expands the reference whose "${" starts at `open` and returns where scanning goes on.
-size_t ExpandReference(std::string& text, size_t open, const std::map<std::string, std::string>& variables,
-                       std::string_view original)
+// What the "${name}" scanner does with a name that the table does not hold.
+enum class UnknownReference
 {
-    size_t closeSearch = open + 2;
-    size_t nestedSearch = open + 2;
+    kKeep,  // leave the reference as written (ExpandVariables)
+    kThrow, // fail (ReplaceConstants)
+};
+
+// Replaces the reference whose "${" starts at `open` and returns where scanning goes on: just after
+// the inserted value, or after the reference kept as written. Inner references are replaced first,
+// and the enclosing one's end is then searched from just after the inner value, so text that a value
+// brings in (a "}" or a "${") is never taken for part of the enclosing reference. The open
+// references are kept on an explicit stack: deeply nested input cannot exhaust the call stack.
+size_t ExpandReference(std::string& text, size_t open, const std::map<std::string, std::string>& variables,
+                       std::string_view original, UnknownReference unknown)
+{
+    std::vector<size_t> opens{open};
+    size_t searchFrom = open + 2;
     for (;;)
     {
-        const size_t close = text.find('}', closeSearch);
-        if (close == std::string::npos)
+        // One forward scan for whichever comes first, a "}" or a "${", keeps the whole walk linear.
+        size_t found = text.find_first_of("}$", searchFrom);
+        while (found != std::string::npos && text[found] == '$' && text.compare(found, 2, "${") != 0)
+            found = text.find_first_of("}$", found + 1);
+        if (found == std::string::npos)
             throw CException("Brackets mismatch in string: " + std::string(original), __FILE__, __LINE__);
-        const size_t nested = text.find("${", nestedSearch);
-        if (nested != std::string::npos && nested < close)
+        if (text[found] == '$')
         {
-            // The inner reference is expanded first; the outer end is then searched again from
-            // where the inner one began, in the changed text.
-            nestedSearch = ExpandReference(text, nested, variables, original);
-            closeSearch = nested;
+            opens.push_back(found);
+            searchFrom = found + 2;
             continue;
         }
-        const auto found = variables.find(text.substr(open + 2, close - open - 2));
-        if (found == variables.end())
-            return close + 1;
-        text.replace(open, close - open + 1, found->second);
-        return open + found->second.size();
+        const size_t close = found;
+
+        const size_t innermost = opens.back();
+        opens.pop_back();
+        const std::string name = text.substr(innermost + 2, close - innermost - 2);
+        size_t next = close + 1;
+        if (const auto value = variables.find(name); value != variables.end())
+        {
+            text.replace(innermost, close - innermost + 1, value->second);
+            next = innermost + value->second.size();
+        }
+        else if (unknown == UnknownReference::kThrow)
+        {
+            throw CException("In string \"" + std::string(original) + "\", constant not found: " + name, __FILE__,
+                             __LINE__);
+        }
+        if (opens.empty())
+            return next;
+        searchFrom = next;
     }
+}
+
+std::string ExpandReferences(std::string_view text, const std::map<std::string, std::string>& variables,
+                             UnknownReference unknown)
+{
+    size_t position = text.find("${");
+    if (position == std::string_view::npos)
+        return std::string(text);
+    std::string result;
+    result.reserve(text.size() * 2);
+    result.assign(text);
+    // Values inserted at this level are not scanned again: the search resumes after each one.
+    do
+        position = ExpandReference(result, position, variables, text, unknown);
+    while ((position = result.find("${", position)) != std::string::npos);
+    return result;
 }
 
 } // namespace
 
 std::string ExpandVariables(std::string_view text, const std::map<std::string, std::string>& variables)
 {
-    if (text.find("${") == std::string_view::npos)
-        return std::string(text);
-    std::string result(text);
-    size_t position = 0;
-    while ((position = result.find("${", position)) != std::string::npos)
-        position = ExpandReference(result, position, variables, text);
-    return result;
+    return ExpandReferences(text, variables, UnknownReference::kKeep);
+}
+
+std::string ReplaceConstants(std::string_view text, const std::map<std::string, std::string>& constants)
+{
+    return ExpandReferences(text, constants, UnknownReference::kThrow);
 }
 
 std::string ReplaceConstantNames(const std::string& text, const std::map<std::string, std::string>& constants)

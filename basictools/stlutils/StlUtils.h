@@ -54,7 +54,13 @@ std::string GetExtension(const std::string& path);
 bool GetKnownFolderPath(platform::KnownFolder folder, std::string& path);
 void LogError(const std::string& category, const std::string& message);
 
+// "${name}" references replaced by their values; references may nest ("${a${b}}": the inner one
+// first). A value is inserted as it is and not scanned again. ExpandVariables leaves a reference
+// to an unknown name as written; ReplaceConstants, the bracket form of the XML readers' constant
+// substitution, throws CException "In string \"<text>\", constant not found: <name>" for it. Both
+// throw "Brackets mismatch in string: <text>" for a "${" without its closing brace.
 std::string ExpandVariables(std::string_view text, const std::map<std::string, std::string>& variables);
+std::string ReplaceConstants(std::string_view text, const std::map<std::string, std::string>& constants);
 
 // The plain constant substitution of the XML readers. A text that is exactly a constant's name
 // gives its value. Otherwise every occurrence of each name, taken in ascending name order, is

@@ -177,3 +177,78 @@ TEST(StlUtils, ReplaceConstantNamesWholeMatchesAndNameOrder)
     for (const Case& c : cases)
         EXPECT_EQ(ReplaceConstantNames(c.text, c.constants), c.expected) << c.text;
 }
+
+namespace {
+
+// The CException text is the message followed by "(<file>:<line>)".
+std::string ReplaceConstantsError(std::string_view text, const std::map<std::string, std::string>& constants)
+{
+    try
+    {
+        ReplaceConstants(text, constants);
+    }
+    catch (const CException& error)
+    {
+        const std::string what = error.what();
+        return what.substr(0, what.rfind('('));
+    }
+    return "no exception";
+}
+
+} // namespace
+
+TEST(StlUtils, ReplaceConstantsBracketForm)
+{
+    const std::map<std::string, std::string> constants{
+        {"a", "1"}, {"b", "x"}, {"ax", "nested"}, {"loop", "${a}"}, {"brace", "}"}, {"ok", "fine"}, {"e", ""}};
+    struct Case
+    {
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"v${a}w${a}", "v1w1"},
+        {"${a}", "1"},
+        {"${a${b}}", "nested"},
+        // A value holding "${" is inserted unchanged and not expanded again.
+        {"[${loop}]", "[${a}]"},
+        // A "}" brought in by an inner value does not end the outer reference.
+        {"${o${e}k}", "fine"},
+        {"plain $ and } stay", "plain $ and } stay"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReplaceConstants(c.text, constants), c.expected) << c.text;
+
+    const std::map<std::string, std::string> emptyInner{{"a", "ok"}, {"b", ""}};
+    EXPECT_EQ(ReplaceConstants("${a${b}}", emptyInner), "ok");
+}
+
+TEST(StlUtils, ReplaceConstantsErrors)
+{
+    const std::map<std::string, std::string> constants{{"a", "1"}, {"b", "x"}};
+    EXPECT_EQ(ReplaceConstantsError("${unknown}", constants), "In string \"${unknown}\", constant not found: unknown");
+    EXPECT_EQ(ReplaceConstantsError("${a${b}}", constants), "In string \"${a${b}}\", constant not found: ax");
+    EXPECT_EQ(ReplaceConstantsError("x${}", constants), "In string \"x${}\", constant not found: ");
+    EXPECT_EQ(ReplaceConstantsError("${a", constants), "Brackets mismatch in string: ${a");
+    EXPECT_EQ(ReplaceConstantsError("pre${a${b}", constants), "Brackets mismatch in string: pre${a${b}");
+}
+
+TEST(StlUtils, ReplaceConstantsDeepNestingNeedsNoDeepCallStack)
+{
+    // Outside files may hold anything: a million unclosed references are found out in one pass,
+    // without a call level per reference.
+    std::string opens;
+    for (size_t i = 0; i < 1'000'000; ++i)
+        opens += "${";
+    const std::map<std::string, std::string> constants{{"a", "a"}};
+    EXPECT_EQ(ReplaceConstantsError(opens, constants).rfind("Brackets mismatch in string: ${${", 0), 0u);
+
+    // Nested references resolve from the inside out at any depth.
+    constexpr size_t kDepth = 20'000;
+    std::string nested;
+    for (size_t i = 0; i < kDepth; ++i)
+        nested += "${";
+    nested += "a" + std::string(kDepth, '}');
+    EXPECT_EQ(ReplaceConstants(nested, constants), "a");
+}

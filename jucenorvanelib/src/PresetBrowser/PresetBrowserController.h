@@ -65,6 +65,22 @@ public:
     virtual std::string GetCurrentPlaylistPresetPath() { return {}; }
     // Hands the result code of a load to the browser view, when there is one.
     virtual void OnPresetLoadResult(int /*resultCode*/) {}
+
+    // ----- Slot selection, asked by the mapping manager -----
+    // The hardware's slot-tab button asks to select `requestedSlot` while `currentSlot` is shown.
+    // True when the controller takes the request; this system's controllers refuse it.
+    virtual bool RequestSlotFromHardware(int currentSlot, int requestedSlot)
+    {
+        (void)currentSlot;
+        (void)requestedSlot;
+        return false;
+    }
+    // The editor or the hardware selected `slot`; this system's controllers only acknowledge it.
+    virtual bool NotifyCurrentSlot(int slot)
+    {
+        (void)slot;
+        return true;
+    }
 };
 
 } // namespace Norvane::JuceNorvaneLib

@@ -54,6 +54,12 @@ public:
 
     // A change not yet notified.
     bool IsNotificationPending() const { return mNotificationPending; }
+    // Tells the listeners the current value again (a slot refresh) and clears the pending change.
+    void AnnounceValue(uint32_t origin)
+    {
+        mNotificationPending = false;
+        NotifyListeners(mValue, origin);
+    }
 
     const std::string& GetUnit() const { return mUnit; }
     void SetUnit(const std::string& unit) { mUnit = unit; }

@@ -8,19 +8,36 @@
 // interfaces itself (one more reference, the facet, kResultOk) and hands every other id to the
 // SingleComponentEffect, which keeps the class identity "SingleComponentEffect" (isA).
 //
-// The object grows by subsystem: bases and members of the parameter model, the presets, the
-// MIDI configuration, the editor and the engine host join it with their code. Until then their
-// operations answer as the SDK base does, or with kResultFalse / false / null.
+// The object grows by subsystem: bases and members of the presets, the MIDI configuration, the
+// editor and the engine host join it with their code. Until then their operations answer as the
+// SDK base does, or with kResultFalse / false / null.
+//
+// Life (BaseControllerLifecycle.cpp): the constructor finds the instrument's files beside the
+// module (InitResourceFiles); initialize reads the content XML (once per process and path), builds
+// slot 0's parameters (exactly the ones the host sees), binds the reserved parameter ids and
+// detects the host; terminate undoes it in reverse, after which the object can be initialised
+// again. The parameters (BaseControllerParams.cpp): per slot, internal parameters and VST
+// parameters (slot 0's in the SDK's container), reached by id through IParamManager; a live and a
+// shadow set, the shadow one used only on the preset loader's worker while the loader prepares a
+// preset (loader state 1).
 //
 // Lifetime: constructor, initialize, terminate and destructor run on the host's main thread, which
 // the first object makes the module's JUCE message thread (BaseControllerInitFirst). process runs
 // on the host's audio thread. No exception leaves a host call.
 #pragma once
 
+#include "jucenorvanelib/src/Midi/IMidiAssignmentManager.h"
+#include "wrapperlib/src/Params/IParamListener.h"
+#include "wrapperlib/src/Params/IParamManager.h"
+#include "wrapperlib/src/Params/IParametersModifier.h"
+#include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
+#include "wrapperlib/src/Params/ParamIds.h"
+#include "wrapperlib/src/Params/ParameterNotifier.h"
 #include "wrapperlib/src/VST3/BaseControllerInitFirst.h"
 #include "wrapperlib/src/VST3/IBaseController.h"
 #include "wrapperlib/src/VST3/InstrumentSlot.h"
 #include "wrapperlib/src/VST3/NKSInterfaces.h"
+#include "wrapperlib/src/VST3/ReservedParamTables.h"
 #include "wrapperlib/src/VST3/SingleComponentEffect.h"
 
 #include "pluginterfaces/vst/ivsteditcontroller.h"
@@ -29,8 +46,11 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace juce {
 class Component;
@@ -64,6 +84,10 @@ class BaseController : public BaseControllerInitFirst,
                        public Steinberg::Vst::SingleComponentEffect,
                        public Steinberg::Vst::IMidiMapping,
                        public IBaseController,
+                       public IParamManager,
+                       public JuceNorvaneLib::IMidiAssignmentManager,
+                       public IParamListener,
+                       public IParametersModifier,
                        public nks::INKS1Plugin,
                        public nks::INKSMetadataPlugin
 {
@@ -78,6 +102,13 @@ public:
     Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) SMTG_OVERRIDE;
     Steinberg::uint32 PLUGIN_API addRef() SMTG_OVERRIDE { return FObject::addRef(); }
     Steinberg::uint32 PLUGIN_API release() SMTG_OVERRIDE;
+
+    // ----- IPluginBase (BaseControllerLifecycle.cpp) -----
+    // The start-up sequence; kResultOk, or kResultFalse when a step fails (logged). A second call
+    // on an initialised object in a native host does nothing (kResultOk).
+    Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* context) SMTG_OVERRIDE;
+    // Undoes initialize in reverse; catches everything (kResultFalse after logging).
+    Steinberg::tresult PLUGIN_API terminate() SMTG_OVERRIDE;
 
     // ----- IEditController2 -----
     Steinberg::tresult PLUGIN_API setKnobMode(Steinberg::Vst::KnobMode mode) SMTG_OVERRIDE;
@@ -137,6 +168,134 @@ public:
     void Reserved30() override {}
     bool PrepareToSendToHardware(const JuceNorvaneLib::PresetData& preset, std::vector<std::string>& files,
                                  bool needsConversion) override;
+
+    // ----- IParamManager (BaseControllerParams.cpp) -----
+    JuceNorvaneLib::IMidiAssignmentManager* GetMidiAssignmentManager() override { return this; }
+    void SetLastSelectedParameterId(uint32_t paramId, bool clearAssignment, bool syncAssignMode) override;
+    void ClearLastSelectedParameterId() override;
+    uint32_t MIDICCAssignmentParamChanged() override;
+    void BeginEdit(uint32_t origin, uint32_t paramId) override;
+    void EndEdit(uint32_t origin, uint32_t paramId) override;
+    bool SetParamValue(uint32_t origin, uint32_t paramId, ParamValue value) override;
+    void NotifyEditorValueEdited(uint32_t paramId, void* data) override;
+    void NotifyEditorGestureBegan(uint32_t paramId, void* data) override;
+    void NotifyEditorGestureEnded(uint32_t paramId, void* data) override;
+    void SetParamTitle(uint32_t paramId, const std::string& title) override;
+    void SetParamDefaultNormalizedValue(uint32_t paramId, float value) override;
+    void SetParamMappedRange(uint32_t paramId, const MappingTools::MappedRange& range) override;
+    void SetParamUnit(uint32_t paramId, const std::string& unit) override;
+    uint32_t RegisterController(uint32_t paramId, IParamListener* listener) override;
+    void UnregisterController(uint32_t paramId, IParamListener* listener) override;
+    void ChangeRegisteredController(IParamListener* listener, uint32_t oldParamId, uint32_t newParamId) override;
+    ParamInterface& GetParamInterface(uint32_t paramId) override;
+    const ParamInterface& GetParamInterface(uint32_t paramId) const override;
+    ParamInterface& AddParamListener(uint32_t paramId, IParamListener* listener) override;
+    bool AddReservedInternalParamListener(size_t index, uint32_t slot, IParamListener* listener) override;
+    bool RemoveReservedInternalParamListener(size_t index, uint32_t slot, IParamListener* listener) override;
+    bool AddOptionalReservedParamListener(size_t index, uint32_t slot, IParamListener* listener) override;
+    bool RemoveOptionalReservedParamListener(size_t index, uint32_t slot, IParamListener* listener) override;
+    ParamInterface* GetOptionalReservedParamInterface(size_t index, uint32_t slot) override;
+    const ParamInterface* GetOptionalReservedParamInterface(size_t index, uint32_t slot) const override;
+    ParamInterface& GetReservedVstParamInterface(size_t index, uint32_t slot) override;
+    ParamInterface& GetReservedInternalParamInterface(size_t index, uint32_t slot) override;
+    const ParamInterface& GetReservedVstParamInterface(size_t index, uint32_t slot) const override;
+    const ParamInterface& GetReservedInternalParamInterface(size_t index, uint32_t slot) const override;
+    std::optional<uint32_t> GetOptionalReservedParamId(size_t index, uint32_t slot) const override;
+    std::optional<uint32_t> GetReservedInternalParamId(size_t index, uint32_t slot) const override;
+    std::optional<uint32_t> GetReservedVstParamId(size_t index, uint32_t slot) const override;
+    bool HasReservedVstParam(size_t index, uint32_t slot) const override;
+    bool HasReservedInternalParam(size_t index, uint32_t slot) const override;
+    const ParamDescriptor& GetDescriptor(uint32_t paramId) const override;
+    bool IsLoading() const override;
+    bool ForwardToPresetManager(int32_t first, int32_t second, int32_t third) override;
+    void Reserved39() override {}
+    void RemoveParamListener(uint32_t paramId, IParamListener* listener) override;
+
+    // ----- IMidiAssignmentManager -----
+    bool IsMidiAssignMode() const override { return mMidiAssignMode; }
+    // Writes "MIDI Assign" of slot 0 (1.0 or 0.0, origin 2) when the instrument has it.
+    void SetMidiAssignMode(bool on) override;
+    // Writes "CurrentParamIdSelectedForMidiCCAssignment" of slot 0 (the id, -1.0 for none).
+    void SetMidiAssignmentSelectedParamId(uint32_t paramId, bool flag) override;
+
+    // ----- IParamListener -----
+    // Changes of slot 0's reserved parameters; the hardware-controller mapping joins here later.
+    void ParamChangedNotification(uint32_t paramId, const ParamValue& value, uint32_t origin) override;
+
+    // ----- IParametersModifier -----
+    std::optional<float> FindParamFloatValue(uint32_t paramId) const override;
+    float GetParamValueAndChanged(uint32_t paramId, bool& changed) const override;
+    float GetParamFloatValue(uint32_t paramId) const override;
+    void GetParamDataAndChanged(uint32_t paramId, uint64_t& size, const uint8_t*& data,
+                                bool& changed) const override;
+    bool GetParamDataPointer(uint32_t paramId, uint64_t& size, const uint8_t*& data) const override;
+    // The featured default presets join with the preset files: false, the default preset stays empty.
+    bool InitDefaultPreset(const std::string& bankName) override;
+    // Throws std::logic_error until the preset side joins the object.
+    VersionnedPresetConverter& GetPresetConverter() override;
+    bool IsSlotGuiVisible(uint32_t slot) const override;
+    bool SlotHasInstrument(uint32_t slot) const override;
+    uint32_t GetSlotInstrumentId(uint32_t slot) const override;
+    bool IsLoaderContext() const override { return UsesShadowSet(); }
+    // Makes the slot's prepared (shadow) parameter set live: records, reserved tables and the
+    // notifier's staged listeners (slots 1 and 2; slot 0's host-visible container stays).
+    void CommitShadowSlot(uint32_t slot, bool swap) override;
+
+    // ----- Slot parameter sets (BaseControllerParams.cpp) -----
+    // Creates the parameter objects of a slot from the instrument's descriptors (0: empties it) and
+    // binds the slot's reserved ids. Building the instrument the slot already holds does nothing.
+    bool BuildSlotParameters(const SlotData& slotData, int32_t instrumentId);
+    // Re-announces the values of slot `slot` (0 or -1: every slot that needs it) to their
+    // listeners with `kind` as the origin, then calls `done`.
+    void NotifySlotParams(int32_t slot, int32_t kind, const std::function<void()>& done);
+    // The parameter object of an id in a slot view, or null (logged: "Param not found (wrong id) ").
+    BaseParameter* FindParam(const SlotData& slotData, uint32_t paramId) const;
+    // The same through the view of the id's slot, live or shadow by the calling thread.
+    BaseParameter* FindParam(uint32_t paramId) const;
+    // The reserved id tables of the calling thread's set (live, or shadow on the loader's worker).
+    const ReservedParamTables& GetReservedTables() const { return mReservedTables[UsesShadowSet() ? 1 : 0]; }
+    ReservedParamTables& GetReservedTables(bool shadow) { return mReservedTables[shadow ? 1 : 0]; }
+    ParameterNotifier& GetParameterNotifier() { return mParameterNotifier; }
+
+    // ----- The preset loader's worker (until the preset manager joins, tests drive these) -----
+    // Marks the calling thread as the asynchronous preset loader's worker (thread-local).
+    static void SetPresetLoaderWorkerThread(bool isWorker);
+    static bool IsPresetLoaderWorkerThread();
+    // The loader's state; 1 while it prepares a preset in the shadow set.
+    void SetPresetLoaderState(int32_t state) { mPresetLoaderState.store(state); }
+    // Whether the calling thread works on the shadow set.
+    bool UsesShadowSet() const;
+
+    // ----- Life -----
+    bool IsInitialized() const { return mIsInitialized.load(); }
+    bool IsTerminating() const { return mIsTerminating.load(); }
+    const std::string& GetParamXMLPath() const { return mParamXML; }
+    const std::string& GetActionsXMLPath() const { return mActionsXML; }
+    const std::string& GetControllersMidiXMLPath() const { return mControllersMidiXML; }
+    const std::string& GetGUIXMLPath() const { return mGUIXML; }
+    // The name of the module file without a leading "lib" (the base of InitResourceFiles).
+    static std::string ModuleBaseFileName(const std::string& modulePath);
+    // The "tmp" folder that initialize creates beside the resources folder.
+    const std::string& GetTmpFolder() const { return mTmpFolder; }
+    std::optional<uint32_t> GetPanicParamId() const { return mPanicParamId; }
+    // The MIDI controller chosen at start-up (empty when none was).
+    const std::string& GetMidiControllerName() const { return mMidiControllerName; }
+    // The controller to select: with no output device the stored preference when it is one of the
+    // generic controllers, else "Generic MIDI Controller"; with two or more devices and a
+    // preference the current controller; otherwise the first device.
+    static std::string ChooseMidiControllerName(const std::vector<std::string>& devices,
+                                                const std::string& preference,
+                                                const std::string& currentControllerName);
+
+    // ----- Accessibility state -----
+    // Writes "1" or "0" to the state file (replacing it; nothing when it cannot be written) and sets
+    // the process-wide accessibility flag.
+    void SaveAccessibilityState(bool enabled);
+    // Present when the file can be read: true when its first line is exactly "1".
+    std::optional<bool> LoadAccessibilityState() const;
+    const std::string& GetAccessibilityStatePath() const { return mAccessibilityStatePath; }
+    // The flag shared by every plug-in object of the process (false at load).
+    static bool IsAccessibilityEnabled();
 
     // ----- The object's own virtual operations -----
     // Whether the host is the maker's AAX adapter (a product may answer differently).
@@ -213,6 +372,38 @@ public:
     JuceNorvaneLib::Performance::IPerformanceManager* GetPerformanceManager();
 
 protected:
+    // The engine slot lock of the engine host joins with it; until then the steps that hold it
+    // (binding the engine parameters, applying the slot preferences) run unlocked.
+    virtual void BindEngineParameters(const SlotData& slotData);
+    virtual void ApplySlotPreferences(int32_t slot);
+    virtual void SaveSlotPreferences(int32_t slot);
+    virtual void LoadSlotPreferences(int32_t slot);
+    virtual bool SetupPresetDatabase();
+    virtual void BuildProgramLists();
+    virtual void LoadActions(const SlotData& slotData, const std::string& actionsFile);
+    virtual void SetSlotActive(int32_t slot, int32_t active);
+    // Joins and leaves the JUCE GUI instances of the process (the editor's toolkit).
+    void StartGUI();
+    void StopGUI();
+    // Chooses the MIDI controller and writes it into "MIDI Controller" (when one of its values) and
+    // the MIDI configuration.
+    void SelectMidiController(const std::vector<std::string>& devices, const std::string& currentName);
+    // Posts the "Boot first message" measure to the message thread (the process's first object).
+    void PostBootFirstMessage();
+    // Creates the "tmp" folder beside the resources folder (mTmpFolder).
+    void CreateTmpFolder();
+    // Start-up of the accessibility flag: from the state file when it can be read (then also into
+    // "EnableAccessibility"), else the file is written from the parameter.
+    void InitAccessibility();
+    // The listener registrations of initialize: slot 0's reserved parameters.
+    void RegisterReservedParamListeners();
+    // Registers this object once on `count` consecutive ids from `first` that name parameters.
+    void RegisterOnIds(uint32_t first, uint32_t count);
+    // Clears the data-valued internal parameters of the slots (terminate).
+    void ClearDataParameters();
+    [[noreturn]] void ThrowParamNotFound(uint32_t paramId) const;
+
+    ParameterNotifier mParameterNotifier;
     std::unique_ptr<JuceNorvaneLib::Performance::PerformanceManagerImpl> mPerformanceManager;
     std::string mParamXML;
     std::string mActionsXML;
@@ -235,6 +426,27 @@ protected:
     bool mSampleRateSupported = true;
     float mMinSampleRate = 44100.0f;
     float mMaxSampleRate = 384000.0f;
+
+    std::atomic<bool> mIsInitialized{false};
+    std::atomic<bool> mIsTerminating{false};
+    std::array<ReservedParamTables, 2> mReservedTables; // live, shadow
+    InstrumentParamDescProxy mDescriptorProxy;
+    std::unique_ptr<ContentLoader> mContentLoader;
+    std::vector<std::string> mControllerNames; // from the controllers MIDI file
+    std::string mAccessibilityStatePath;
+    std::string mTmpFolder;
+    std::string mMidiControllerName;
+    std::optional<uint32_t> mPanicParamId;
+    std::atomic<int32_t> mPresetLoaderState{0};
+    bool mPresetLoading = false;
+    bool mMidiAssignMode = false;
+    bool mSelectingPart = false;
+    uint32_t mLastSelectedParameterId = kNoParamId;
+    // The running registration count of RegisterController (private origins from 13).
+    uint32_t mNextRegistration = 13;
+    Steinberg::FUnknown* mNKSHost = nullptr;
+    // Cleared by the destructor: work posted to the message thread checks it before touching us.
+    std::shared_ptr<std::atomic<bool>> mAlive = std::make_shared<std::atomic<bool>>(true);
 };
 
 } // namespace Norvane::WrapperLib

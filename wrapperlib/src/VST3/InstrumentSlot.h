@@ -7,8 +7,14 @@
 // records grow with the parameter model, the preferences and the editor.
 #pragma once
 
+#include "wrapperlib/src/Params/InternalParam.h"
+#include "wrapperlib/src/Params/Preferences.h"
+#include "wrapperlib/src/Params/VstParam.h"
+
 #include <cstdint>
+#include <deque>
 #include <string>
+#include <vector>
 
 namespace Steinberg::Vst {
 class ParameterContainer;
@@ -21,6 +27,16 @@ struct InstrumentSlot
     int32_t mInstrumentId = 0; // 0: the slot is empty
     std::string mInstrumentUI; // instrument whose editor is loaded
     bool mEditorBeingBuilt = false; // the slot's editor is being built
+    // The slot's internal parameters; position = local index (bit 31 cleared).
+    std::vector<InternalParam> mInternalParameters;
+    // Slots 1 and 2: the slot's host-invisible VST parameters, position = local index (slot 0's live
+    // in the edit controller's parameter container, which the host sees). A deque: the parameters
+    // never move while the list is filled.
+    std::deque<VstParam> mVstParameters;
+    // The slot's preferences file (slot 0's lies in the "tmp" folder beside the resources folder).
+    Preferences mPreferences;
+    // The slot's values must be announced again to their listeners (RefreshSlot, NotifySlotParams).
+    bool mNeedsRefresh = false;
 };
 
 struct SlotData

@@ -1,0 +1,143 @@
+#include "wrapperlib/src/actions/ParamForcer.h"
+
+#include "basictools/stlutils/CException.h"
+#include "basictools/xml/XMLDocument.h"
+#include "jucenorvanelib/src/DeclarativeUI/SShared.h"
+#include "wrapperlib/src/actions/ParamIdResolver.h"
+#include "wrapperlib/src/testsupport/FakeParamActionHost.h"
+#include "wrapperlib/src/testsupport/TestInstrument.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace Norvane;
+using namespace Norvane::WrapperLib;
+using namespace Norvane::WrapperLib::testing;
+using Norvane::JuceNorvaneLib::DeclarativeUI::SShared;
+
+namespace {
+
+// Records every value it hears, with its origin.
+class RecordingListener : public IParamListener
+{
+public:
+    void ParamChangedNotification(uint32_t paramId, const ParamValue& value, uint32_t origin) override
+    {
+        mHeard.push_back({paramId, value.GetFloat(), origin});
+    }
+    struct Heard
+    {
+        uint32_t mParamId;
+        float mValue;
+        uint32_t mOrigin;
+    };
+    std::vector<Heard> mHeard;
+};
+
+class ParamForcerTest : public ::testing::Test
+{
+protected:
+    ParamForcerTest()
+    {
+        mSync = mInstrument.AddVstFloat("Osc Sync", 0.0f);
+        mState = mInstrument.AddInternalFloat("Sync State", 0.0f);
+        mManager.SetSlotInstrument(0, mInstrument.GetId());
+    }
+
+    std::unique_ptr<ParamForcer> Create(const std::string& xml)
+    {
+        mDocument = xml_tools::ParseString(xml, false);
+        return ParamForcer::Create(*mDocument->GetRoot(), ParamIdResolver(0, mInstrument.GetId()), mHost, mShared);
+    }
+
+    std::string CreateError(const std::string& xml)
+    {
+        try
+        {
+            Create(xml);
+        }
+        catch (const CException& error)
+        {
+            const std::string what = error.what();
+            return what.substr(0, what.rfind('('));
+        }
+        return "no exception";
+    }
+
+    float ValueOf(uint32_t id) const { return mManager.GetParamInterface(id).GetValue().GetFloat(); }
+
+    TestInstrument mInstrument;
+    TestParamManager mManager;
+    FakeParamActionHost mHost{mManager};
+    SShared mShared;
+    std::unique_ptr<XMLDocument> mDocument;
+    uint32_t mSync = 0;
+    uint32_t mState = 0;
+};
+
+} // namespace
+
+TEST_F(ParamForcerTest, ChangesAreWrittenBackToTheForcedValue)
+{
+    auto forcer = Create(R"(<param_forcer val="0.5"><multiple_params param="Osc Sync"/>)"
+                         R"(<other param="Sync State"/><multiple_params param="Sync State"/></param_forcer>)");
+    EXPECT_EQ(forcer->GetForcedValue(), 0.5f);
+    EXPECT_EQ(forcer->GetParamIds(), (std::vector<uint32_t>{mSync, mState}));
+    EXPECT_GE(forcer->GetOrigin(), 13u);
+
+    RecordingListener other;
+    mManager.AddParamListener(mSync, &other);
+    mManager.SetParamValue(kOriginHost, mSync, ParamValue(0.9f));
+    EXPECT_EQ(ValueOf(mSync), 0.5f);
+    ASSERT_FALSE(other.mHeard.empty());
+    EXPECT_EQ(other.mHeard.back().mValue, 0.5f);
+    EXPECT_EQ(other.mHeard.back().mOrigin, forcer->GetOrigin());
+
+    // Also during a preset load: the forcer has no quiet gate.
+    mHost.mPresetLoading = true;
+    mManager.SetParamValue(kOriginBookkeeping, mState, ParamValue(0.1f));
+    EXPECT_EQ(ValueOf(mState), 0.5f);
+}
+
+TEST_F(ParamForcerTest, ValueTextIsReadAsALeadingDecimalNumber)
+{
+    EXPECT_EQ(Create(R"(<param_forcer val="abc"/>)")->GetForcedValue(), 0.0f);
+    EXPECT_EQ(Create(R"(<param_forcer val="0.25xyz"/>)")->GetForcedValue(), 0.25f);
+    EXPECT_EQ(Create(R"(<param_forcer val="1"/>)")->GetForcedValue(), 1.0f);
+}
+
+TEST_F(ParamForcerTest, AForcerWithoutParametersNeverActs)
+{
+    auto forcer = Create(R"(<param_forcer val="0.5"/>)");
+    mManager.SetParamValue(kOriginHost, mSync, ParamValue(0.9f));
+    EXPECT_EQ(ValueOf(mSync), 0.9f);
+}
+
+TEST_F(ParamForcerTest, Errors)
+{
+    const struct
+    {
+        const char* xml;
+        const char* expected;
+    } cases[] = {
+        {R"(<param_forcer val="1.5"/>)", "ParamForcer: val attribute's value must be 0 <= x <= 1, but is 1.500000"},
+        {R"(<param_forcer val="-0.1"/>)", "ParamForcer: val attribute's value must be 0 <= x <= 1, but is -0.100000"},
+        {R"(<param_forcer val="nan"/>)", "ParamForcer: val attribute's value must be 0 <= x <= 1, but is nan"},
+        {R"(<param_forcer/>)", "ParamForcer: you must specify a val "},
+        {R"(<param_forcer val="0"><multiple_params/></param_forcer>)", "Attribute (param) required not defined"},
+        {R"(<param_forcer val="0"><multiple_params param="Nope"/></param_forcer>)", "ParamForcer: unknown param "},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CreateError(c.xml), c.expected) << c.xml;
+}
+
+TEST_F(ParamForcerTest, AnIdThatIsNoParameterFailsAtRegistration)
+{
+    mDocument = xml_tools::ParseString(R"(<param_forcer val="0"><multiple_params param="X"/></param_forcer>)", false);
+    EXPECT_THROW(ParamForcer::Create(*mDocument->GetRoot(), [](const std::string&) { return 777; }, mHost, mShared),
+                 std::out_of_range);
+}
