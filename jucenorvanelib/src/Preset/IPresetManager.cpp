@@ -309,7 +309,8 @@ bool IPresetManager::WriteTempFile(std::string& path, const PresetData& preset, 
     // The names come from preset files: one that would leave the temporary folder is refused.
     if (!IsPlainPathElement(preset.mId.mName) || (!pack.empty() && !IsPlainPathElement(pack)))
     {
-        NORVANE_LOG_LOC(kCategory, CLog::Error, "temporary preset file refused, the name or pack is not a plain name : ",
+        NORVANE_LOG_LOC(kCategory, CLog::Error,
+                        "temporary preset file refused, the name or pack is not a plain name : ",
                         PresetDescriptorToString(preset.mId));
         return false;
     }

@@ -77,7 +77,8 @@ std::vector<PresetDataId>& IPresetManager::GetEditedPartSubPresets()
 
 bool IPresetManager::ConvertSingleToMulti()
 {
-    CLog::Log(kCategory, CLog::Notice, "Convert Single On Slot 1 To Multi ", PresetDescriptorToString(mCurrentPreset.mId));
+    CLog::Log(kCategory, CLog::Notice, "Convert Single On Slot 1 To Multi ",
+              PresetDescriptorToString(mCurrentPreset.mId));
     AddStatsEvent("Multi", "Convert To Multi", 1);
     PresetDataId& id = mCurrentPreset.mId;
     id.mMode = PresetDataId::eMode_Multi;

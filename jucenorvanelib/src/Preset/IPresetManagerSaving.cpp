@@ -97,8 +97,8 @@ IPresetManager::SaveResult IPresetManager::SavePresetFileAndUpdatePresetList(con
     bool written = false;
     if (saved.mId.mPlaylistPreset == 0)
     {
-        const fs::path folder =
-            mPresetsFolder / fs::u8path(InstrumentTable::GetDisplayName(static_cast<uint32_t>(saved.mId.mInstrument), true));
+        const uint32_t instrument = static_cast<uint32_t>(saved.mId.mInstrument);
+        const fs::path folder = mPresetsFolder / fs::u8path(InstrumentTable::GetDisplayName(instrument, true));
         written = saved.SaveToFile(folder.string());
         if (written)
         {

@@ -114,7 +114,8 @@ TEST_F(PresetSavingTest, SavingWritesBelowFactoryInSoundDesignModeElseUser)
 TEST_F(PresetSavingTest, SuppressedRefreshWritesAndRegistersButDoesNotRefreshAndIsCleared)
 {
     mManager.mSuppressListRefresh = true;
-    const auto result = mManager.SavePresetFileAndUpdatePresetList(PresetData(SaveableId("Pad", "Bank")), 0, false, true);
+    const PresetData preset(SaveableId("Pad", "Bank"));
+    const auto result = mManager.SavePresetFileAndUpdatePresetList(preset, 0, false, true);
     EXPECT_TRUE(result.ok);
     EXPECT_TRUE(fs::is_regular_file(result.path));
     EXPECT_EQ(mManager.mBrowser->mAdded.size(), 1u);
@@ -272,7 +273,8 @@ TEST_F(PresetImportTest, ThePackImageTakesThePackNameAndAnEmptyListDoesNothing)
 {
     fs::create_directories(mFolder.Path() / "Norvane" / "Shared");
     const fs::path images = fs::u8path(Resources::GetInstance()->GetSharedPacksImagesFolder());
-    ASSERT_EQ(images.lexically_normal(), (mFolder.Path() / "Norvane/Shared/images/sornet8_images/packs").lexically_normal());
+    const fs::path expected = mFolder.Path() / "Norvane/Shared/images/sornet8_images/packs";
+    ASSERT_EQ(images.lexically_normal(), expected.lexically_normal());
     fs::create_directories(images);
     const fs::path staged = images / "__Bank_Image";
 

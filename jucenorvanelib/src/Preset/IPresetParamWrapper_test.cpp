@@ -26,7 +26,8 @@ class PresetParamWrapperTest : public ::testing::Test
 protected:
     PresetParamWrapperTest()
     {
-        wrapper().mParams = {{1, {"Volume", 0, 0.5f}}, {2, {"_Slot2_Cutoff", 0, 0.1f}}, {3, {"_Slot1_Cutoff", 1, 0.2f}}};
+        wrapper().mParams = {
+            {1, {"Volume", 0, 0.5f}}, {2, {"_Slot2_Cutoff", 0, 0.1f}}, {3, {"_Slot1_Cutoff", 1, 0.2f}}};
     }
     FakeParamWrapper& wrapper() { return *mManager.mWrapper; }
     std::vector<uint32_t> AppliedIds() const

@@ -104,7 +104,10 @@ public:
         const Param& param = mParams.at(paramId);
         preset.mFloatParams[param.name] = param.value;
     }
-    void GetParamDisplayName(std::string& out, uint32_t paramId) override { out = mParams.at(paramId).name + " (display)"; }
+    void GetParamDisplayName(std::string& out, uint32_t paramId) override
+    {
+        out = mParams.at(paramId).name + " (display)";
+    }
     void GetParamName(std::string& out, uint32_t paramId) override { out = mParams.at(paramId).name; }
     int GetParamSingleId(uint32_t paramId) override { return mParams.at(paramId).single; }
     void GetParamIds(std::vector<uint32_t>& out, uint32_t part, int) override
