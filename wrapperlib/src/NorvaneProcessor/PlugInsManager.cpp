@@ -179,6 +179,9 @@ bool PlugInsManager::LoadPlugInsFactory(int32_t processorId)
 
     try
     {
+        // Called on its own (before LoadPlugInsFactories sized the table) it makes room first.
+        if (mPlugInFactories.size() < descriptors.GetCount())
+            mPlugInFactories.resize(descriptors.GetCount());
         auto& module = mPlugInFactories[static_cast<size_t>(processorId)];
         // A module loaded before is unloaded only after its factories are gone.
         mFactories.erase(processorId);
