@@ -245,7 +245,13 @@ public:
             mValues[{slot, index | kInternalParamIdBit}] = set.mInternalParamDescriptors[index].mDefaultValue;
     }
     void SetValue(uint32_t slot, uint32_t localIndex, ParamValue value) { mValues[{slot, localIndex}] = value; }
-    void SetModified(uint32_t slot, uint32_t localIndex) { mModified.insert({slot, localIndex}); }
+    void SetModified(uint32_t slot, uint32_t localIndex, bool modified = true)
+    {
+        if (modified)
+            mModified.insert({slot, localIndex});
+        else
+            mModified.erase({slot, localIndex});
+    }
 
     uint32_t mLoadingKind = 0;
     int32_t mVstMarkers[3] = {-1, -1, -1};
