@@ -2,6 +2,7 @@
 // which order, what is excused, the warm-up call, and the engine-listener read-back.
 #include "wrapperlib/src/NorvaneProcessor/PlugInsManager.h"
 
+#include "basictools/testsupport/AllocationCounter.h"
 #include "wrapperlib/src/NorvaneProcessor/testsupport/EngineManagerFixture.h"
 #include "wrapperlib/src/testsupport/TestInstrument.h"
 
@@ -273,6 +274,33 @@ TEST_F(PlugInsManagerBindingTest, EngineListenersAreReadBackIncludingEngineIdZer
     EXPECT_FALSE(mManager->FetchEngineFeedback(0));
     mManager->mFeedbackLocks[0].store(PlugInsManager::kLockFree);
     EXPECT_FALSE(mManager->FetchEngineFeedback(1));
+}
+
+TEST_F(PlugInsManagerBindingTest, TheReadBackAllocatesNothingAndKeepsDataInItsOwnStorage)
+{
+    ParamDescriptor level = Param("LevelMeter", "Level");
+    level.mEngineListener = true;
+    mInstrument.AddVst(level);
+    ParamDescriptor pattern = Param("Pattern", "Blob");
+    pattern.mEngineListener = true;
+    pattern.mDefaultValue.SetData("z", 1);
+    mInstrument.AddInternal(pattern);
+    ASSERT_TRUE(Bind()) << mLog.Text();
+    mHost.mReadBack = true;
+    ASSERT_EQ(mManager->mFeedbackLists[0].mSaved.size(), 2u);
+
+    bool fetched = true;
+    {
+        Norvane::testing::AllocationCounter allocations;
+        for (int block = 0; block < 10; ++block)
+            fetched = mManager->FetchEngineFeedback(0) && fetched;
+        EXPECT_EQ(allocations.Count(), 0);
+    }
+    EXPECT_TRUE(fetched);
+    const PlugInsManager::FeedbackEntry& data = mManager->mFeedbackLists[0].mSaved[1];
+    ASSERT_TRUE(data.mIsData);
+    EXPECT_EQ(data.mData.size(), 8u);  // the engine's data size
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data.mData.data()), data.mDataSize), "abc");
 }
 
 } // namespace
