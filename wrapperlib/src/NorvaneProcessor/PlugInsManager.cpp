@@ -296,31 +296,58 @@ bool PlugInsManager::SetUpPluginSlot(PluginSlot& record)
     return result;
 }
 
-uint32_t PlugInsManager::LockSlot(bool lock, uint32_t slot)
+uint32_t PlugInsManager::LockRecord(LockWords& locks, WaitingFlags& waiting, bool lock, uint32_t slot)
 {
     if (!lock)
-        return mCurrentLocks[slot].exchange(kLockFree);
-    mCurrentWaiting[slot].store(1);
+        return locks[slot].exchange(kLockFree);
+    // While the flag is up the audio side leaves the record alone, so this waits at most for the
+    // block in progress.
+    waiting[slot].store(1);
     uint32_t expected = kLockFree;
-    while (!mCurrentLocks[slot].compare_exchange_strong(expected, kLockControl))
+    while (!locks[slot].compare_exchange_strong(expected, kLockControl))
     {
         expected = kLockFree;
         std::this_thread::sleep_until(std::chrono::steady_clock::now() + std::chrono::milliseconds(1));
     }
-    return mCurrentWaiting[slot].exchange(0);
+    return waiting[slot].exchange(0);
+}
+
+bool PlugInsManager::TryLockRecord(LockWords& locks, WaitingFlags& waiting, uint32_t slot)
+{
+    if (waiting[slot].load() != 0)
+        return false;
+    uint32_t expected = kLockFree;
+    return locks[slot].compare_exchange_strong(expected, kLockAudio);
+}
+
+uint32_t PlugInsManager::LockSlot(bool lock, uint32_t slot)
+{
+    return LockRecord(mCurrentLocks, mCurrentWaiting, lock, slot);
 }
 
 bool PlugInsManager::TryLockForAudio(uint32_t slot)
 {
-    if (mCurrentWaiting[slot].load() != 0)
-        return false;
-    uint32_t expected = kLockFree;
-    return mCurrentLocks[slot].compare_exchange_strong(expected, kLockAudio);
+    return TryLockRecord(mCurrentLocks, mCurrentWaiting, slot);
 }
 
 void PlugInsManager::UnlockFromAudio(uint32_t slot)
 {
     mCurrentLocks[slot].store(kLockFree);
+}
+
+uint32_t PlugInsManager::LockPreviousSlot(bool lock, uint32_t slot)
+{
+    return LockRecord(mPreviousLocks, mPreviousWaiting, lock, slot);
+}
+
+bool PlugInsManager::TryLockPreviousForAudio(uint32_t slot)
+{
+    return TryLockRecord(mPreviousLocks, mPreviousWaiting, slot);
+}
+
+void PlugInsManager::UnlockPreviousFromAudio(uint32_t slot)
+{
+    mPreviousLocks[slot].store(kLockFree);
 }
 
 void PlugInsManager::ReleaseNextSlot(uint32_t slot)

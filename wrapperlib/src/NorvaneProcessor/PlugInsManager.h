@@ -144,6 +144,10 @@ public:
     /// Audio side: one compare-exchange 0 -> 1 unless the waiting flag is up. Never waits.
     bool TryLockForAudio(uint32_t slot);
     void UnlockFromAudio(uint32_t slot);
+    /// The same protocol on the previous records (the outgoing processor of an engine swap).
+    uint32_t LockPreviousSlot(bool lock, uint32_t slot);
+    bool TryLockPreviousForAudio(uint32_t slot);
+    void UnlockPreviousFromAudio(uint32_t slot);
     /// Moves the next record's processor, if any, into the cache or the release queue.
     void ReleaseNextSlot(uint32_t slot);
 
@@ -219,6 +223,11 @@ public:
     std::array<std::atomic<uint8_t>, kMaxSlots> mPreviousWaiting{};
 
 private:
+    using LockWords = std::array<std::atomic<uint32_t>, kMaxSlots>;
+    using WaitingFlags = std::array<std::atomic<uint8_t>, kMaxSlots>;
+    static uint32_t LockRecord(LockWords& locks, WaitingFlags& waiting, bool lock, uint32_t slot);
+    static bool TryLockRecord(LockWords& locks, WaitingFlags& waiting, uint32_t slot);
+
     struct BufferSet
     {
         std::vector<std::vector<float>> mBuffers;

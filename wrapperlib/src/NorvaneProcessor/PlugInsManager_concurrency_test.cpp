@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -29,42 +30,65 @@ protected:
 TEST_F(PlugInsManagerConcurrencyTest, TheAudioSideNeverTakesASlotAControlThreadWaitsFor)
 {
     MakeManager(2);
-    ASSERT_TRUE(mManager->TryLockForAudio(1));  // a block in progress
+    // The current records and the previous records follow the same protocol.
+    struct Protocol
+    {
+        const char* mName;
+        uint32_t (PlugInsManager::*mLock)(bool, uint32_t);
+        bool (PlugInsManager::*mTryLock)(uint32_t);
+        void (PlugInsManager::*mUnlock)(uint32_t);
+        std::array<std::atomic<uint32_t>, 3> PlugInsManager::*mWords;
+        std::array<std::atomic<uint8_t>, 3> PlugInsManager::*mWaiting;
+    };
+    const Protocol protocols[] = {
+        {"current", &PlugInsManager::LockSlot, &PlugInsManager::TryLockForAudio, &PlugInsManager::UnlockFromAudio,
+         &PlugInsManager::mCurrentLocks, &PlugInsManager::mCurrentWaiting},
+        {"previous", &PlugInsManager::LockPreviousSlot, &PlugInsManager::TryLockPreviousForAudio,
+         &PlugInsManager::UnlockPreviousFromAudio, &PlugInsManager::mPreviousLocks, &PlugInsManager::mPreviousWaiting},
+    };
+    PlugInsManager& manager = *mManager;
+    for (const Protocol& p : protocols)
+    {
+        SCOPED_TRACE(p.mName);
+        ASSERT_TRUE((manager.*p.mTryLock)(1));  // a block in progress
 
-    std::atomic<bool> locked{false};
-    std::atomic<bool> release{false};
-    uint32_t unlockAnswer = 0;
-    std::thread control([&] {
-        mManager->LockSlot(true, 1);
-        locked.store(true);
-        while (!release.load())
+        std::atomic<bool> locked{false};
+        std::atomic<bool> release{false};
+        uint32_t unlockAnswer = 0;
+        std::thread control([&] {
+            (manager.*p.mLock)(true, 1);
+            locked.store(true);
+            while (!release.load())
+                std::this_thread::yield();
+            unlockAnswer = (manager.*p.mLock)(false, 1);
+        });
+        while ((manager.*p.mWaiting)[1].load() == 0 && !locked.load())
             std::this_thread::yield();
-        unlockAnswer = mManager->LockSlot(false, 1);
-    });
-    while (mManager->mCurrentWaiting[1].load() == 0 && !locked.load())
-        std::this_thread::yield();
 
-    mManager->UnlockFromAudio(1);  // the block ends
-    int taken = 0;
-    for (int attempt = 0; attempt < 2000; ++attempt)
-        if (mManager->TryLockForAudio(1))
-        {
-            ++taken;
-            mManager->UnlockFromAudio(1);
-        }
-    while (!locked.load())
-        std::this_thread::yield();
-    EXPECT_FALSE(mManager->TryLockForAudio(1));
-    EXPECT_EQ(mManager->mCurrentLocks[1].load(), PlugInsManager::kLockControl);
-    release.store(true);
-    control.join();
+        (manager.*p.mUnlock)(1);  // the block ends
+        int taken = 0;
+        for (int attempt = 0; attempt < 2000; ++attempt)
+            if ((manager.*p.mTryLock)(1))
+            {
+                ++taken;
+                (manager.*p.mUnlock)(1);
+            }
+        while (!locked.load())
+            std::this_thread::yield();
+        EXPECT_FALSE((manager.*p.mTryLock)(1));
+        EXPECT_EQ((manager.*p.mWords)[1].load(), PlugInsManager::kLockControl);
+        release.store(true);
+        control.join();
 
-    EXPECT_EQ(taken, 0);
-    EXPECT_EQ(unlockAnswer, PlugInsManager::kLockControl);
-    EXPECT_EQ(mManager->mCurrentWaiting[1].load(), 0);
-    EXPECT_TRUE(mManager->TryLockForAudio(1));
-    // Other slots were never involved.
-    EXPECT_TRUE(mManager->TryLockForAudio(0));
+        EXPECT_EQ(taken, 0);
+        EXPECT_EQ(unlockAnswer, PlugInsManager::kLockControl);
+        EXPECT_EQ((manager.*p.mWaiting)[1].load(), 0);
+        EXPECT_TRUE((manager.*p.mTryLock)(1));
+        (manager.*p.mUnlock)(1);
+        // Other slots were never involved.
+        EXPECT_TRUE((manager.*p.mTryLock)(0));
+        (manager.*p.mUnlock)(0);
+    }
 }
 
 TEST_F(PlugInsManagerConcurrencyTest, WithCapacityZeroAReleasedProcessorDiesOnThePluginGCThread)
