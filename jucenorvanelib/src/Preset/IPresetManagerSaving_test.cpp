@@ -84,7 +84,9 @@ TEST_F(PresetSavingTest, CheckSaveInfoTestsInTheTablesOrder)
         EXPECT_EQ(result.title, c.title);
         EXPECT_NE(result.message.find(c.message), std::string::npos) << result.message;
         if (c.message.empty())
+        {
             EXPECT_EQ(result.message, "");
+        }
     }
 }
 

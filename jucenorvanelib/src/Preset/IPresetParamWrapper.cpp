@@ -22,7 +22,7 @@ void IPresetParamWrapper::GetInstrumentVersion(std::string& out, uint32_t instru
     else if (instrument < InstrumentTable::kRowCount)
         out = std::to_string(InstrumentTable::GetRows()[instrument].mGeneration);
     else
-        out = "0";
+        out.assign(1, '0'); // not `out = "0"`: g++ 12 warns falsely (-Wrestrict) once this is inlined
 }
 
 void IPresetParamWrapper::BuildPresetFromCurrent(PresetData& out, uint32_t part)

@@ -199,7 +199,8 @@ TEST_F(PlugInsManagerBindingTest, ListedValuesAreScaledForTheEngine)
 TEST_F(PlugInsManagerBindingTest, OnlyTheLast94VstParametersAreExcusedWithoutMidiHelpers)
 {
     for (int index = 0; index < 95; ++index)
-        mInstrument.AddVst(Param("V" + std::to_string(index), "Missing" + std::to_string(index)));
+        mInstrument.AddVst(Param(std::string("V").append(std::to_string(index)),
+                                 std::string("Missing").append(std::to_string(index))));
 
     EXPECT_FALSE(Bind());
     EXPECT_TRUE(mLog.Contains("param `Missing0` not found"));

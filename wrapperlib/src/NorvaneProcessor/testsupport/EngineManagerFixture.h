@@ -41,7 +41,7 @@ protected:
     {
         std::vector<BindingParameter> parameters;
         for (size_t index = 0; index < count; ++index)
-            parameters.push_back({"P" + std::to_string(index)});
+            parameters.push_back({std::string(1, 'P').append(std::to_string(index))});
         return parameters;
     }
 
