@@ -8,6 +8,7 @@
 // Threading: message thread.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 namespace Norvane::JuceNorvaneLib {
@@ -37,6 +38,12 @@ public:
         (void)slot;
         return true;
     }
+
+    // ----- Sound-pack samples folder, read by the samples managers -----
+    // The folder under which the current sound pack keeps its samples, one subfolder per
+    // instrument; empty when unused. A new samples manager takes <this>/<instrument name> as its
+    // pack samples folder.
+    std::filesystem::path mPackSamplesFolder;
 };
 
 } // namespace Norvane::JuceNorvaneLib
