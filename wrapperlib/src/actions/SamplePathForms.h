@@ -6,7 +6,7 @@
 // `LexicallyNormal` walks the elements from the last to the first with a count of pending "..":
 // "." is dropped, ".." increments the count, any other element (the root "/" included) is dropped
 // while the count is positive and kept otherwise; the pending ".." are kept in front. Unlike
-// std::filesystem::path::lexically_normal, the root takes part in the walk ("/../x" gives "../x")
+// std::filesystem::path::lexically_normal, the root takes part in the walk ("/../x" gives "x")
 // and a path that cancels out completely gives the empty path. Exactly "." stays ".".
 //
 // `WeaklyCanonical` resolves the longest leading part that exists on disk with
