@@ -81,6 +81,12 @@ public:
         (void)slot;
         return true;
     }
+
+    // ----- Sound-pack samples folder, read by the samples managers -----
+    // The folder under which the current sound pack keeps its samples, one subfolder per
+    // instrument; empty when unused. A new samples manager takes <this>/<instrument name> as its
+    // pack samples folder.
+    std::filesystem::path mPackSamplesFolder;
 };
 
 } // namespace Norvane::JuceNorvaneLib
