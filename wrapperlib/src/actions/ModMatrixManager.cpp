@@ -97,6 +97,9 @@ std::unique_ptr<ModMatrixManager> ModMatrixManager::Create(xml_tools::Node& elem
         params.AddParamListener(layout.mFirstColumnSelectorId + c, manager.get());
     for (const auto& [amountId, cell] : manager->mCellOfAmount)
         params.AddParamListener(amountId, manager.get());
+    manager->mPresetManager = host.GetPresetManager();
+    if (manager->mPresetManager)
+        manager->mPresetManager->AddListener(manager.get());
 
     const uint32_t engineAmountCount = layout.mEngineSources * layout.mEngineDestinations;
     for (uint32_t i = 0; i < engineAmountCount; ++i)
@@ -117,6 +120,12 @@ ModMatrixManager::ModMatrixManager(IParamActionHost& host, const Layout& layout,
     , mCellOfAmount(std::move(cellOfAmount))
     , mAmountOfCell(std::move(amountOfCell))
 {
+}
+
+ModMatrixManager::~ModMatrixManager()
+{
+    if (mPresetManager)
+        mPresetManager->RemoveListener(this);
 }
 
 uint32_t ModMatrixManager::GetEngineAmountParamId(uint32_t engineSource, uint32_t engineDestination) const
@@ -247,7 +256,7 @@ float ModMatrixManager::SelectorValue(uint32_t selectorId) const
     return mHost.GetParamManager().GetParamInterface(selectorId).GetValue().GetFloat();
 }
 
-void ModMatrixManager::OnPresetLoaded()
+void ModMatrixManager::OnPresetChanged()
 {
     RebuildFromParameters();
 }

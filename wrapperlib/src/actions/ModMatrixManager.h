@@ -18,13 +18,15 @@
 // A selector value v over n engine entries selects entry truncate((n + 1) * v) - 1: the lowest
 // slice of the selector's range selects nothing. Changes are ignored while the system itself
 // changes parameters (a preset load, a state restore, quiet origins, a busy slot); the preset
-// manager's end-of-load notification (`OnPresetLoaded`) rebuilds the whole table instead.
+// manager's notification that ends every load (`OnPresetChanged`) rebuilds the whole table instead.
+// It registers with the host's preset manager, when there is one, and leaves it when destroyed.
 //
 // It writes only the engine amounts, with origin 2. Threading: created on the thread that reads the
 // actions file; notified on the message thread.
 #pragma once
 
 #include "basictools/xml/XMLTools.h"
+#include "jucenorvanelib/src/Preset/IPresetManager.h"
 #include "wrapperlib/src/actions/IParamAction.h"
 #include "wrapperlib/src/actions/ParamIdResolver.h"
 
@@ -54,7 +56,7 @@ struct MatrixSelection
     }
 };
 
-class ModMatrixManager : public IParamAction
+class ModMatrixManager : public IParamAction, public JuceNorvaneLib::IPresetManager::IListener
 {
 public:
     struct Cell
@@ -80,11 +82,15 @@ public:
                                                     IParamActionHost& host,
                                                     JuceNorvaneLib::DeclarativeUI::SShared& shared);
 
+    ~ModMatrixManager() override;
+
     void ParamChangedNotification(uint32_t paramId, const ParamValue& value, uint32_t origin) override;
 
-    // The preset manager's end-of-load notification: rebuilds every engine amount from the
-    // editor's selectors and amounts, whatever the loading flags say.
-    void OnPresetLoaded();
+    // ----- IPresetManager::IListener -----
+    // The end of a preset load: rebuilds every engine amount from the editor's selectors and
+    // amounts, whatever the loading flags say.
+    void OnPresetChanged() override;
+
     void RebuildFromParameters();
 
     // Throws CException "[ModMatrixManager] out of range src index." / "... dest index.".
@@ -110,6 +116,7 @@ private:
     float SelectorValue(uint32_t selectorId) const;
 
     IParamActionHost& mHost;
+    JuceNorvaneLib::IPresetManager* mPresetManager = nullptr;  // not owned; outlives the actions
     Layout mLayout;
     std::vector<MatrixSelection> mRowSelections;
     std::vector<MatrixSelection> mColumnSelections;

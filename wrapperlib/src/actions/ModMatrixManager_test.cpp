@@ -3,6 +3,7 @@
 #include "basictools/stlutils/CException.h"
 #include "basictools/xml/XMLDocument.h"
 #include "jucenorvanelib/src/DeclarativeUI/SShared.h"
+#include "jucenorvanelib/src/testsupport/PresetManagerFakes.h"
 #include "wrapperlib/src/actions/ParamIdResolver.h"
 #include "wrapperlib/src/testsupport/FakeParamActionHost.h"
 #include "wrapperlib/src/testsupport/TestInstrument.h"
@@ -59,6 +60,7 @@ protected:
         }
         mSavedEngine = mInstrument.AddInternalFloat("Saved Engine", 0.5f);
         mManager.SetSlotInstrument(0, mInstrument.GetId());
+        mHost.mPresetManager = &mPresetManager;
     }
 
     static std::string Xml(const std::string& runs, const char* firstAmount = "Engine0")
@@ -110,6 +112,7 @@ protected:
 
     TestInstrument mInstrument;
     TestParamManager mManager;
+    Norvane::testing::TestPresetManager mPresetManager;
     FakeParamActionHost mHost{mManager};
     SShared mShared;
     std::unique_ptr<XMLDocument> mDocument;
@@ -197,11 +200,20 @@ TEST_F(ModMatrixManagerTest, APresetLoadIsIgnoredAndRebuiltAtItsEnd)
     EXPECT_NEAR(Engine(0, 0), 0.7f, 1e-5f);
     EXPECT_EQ(matrix->GetRowSelection(0), (MatrixSelection{0, true}));
 
-    matrix->OnPresetLoaded();
+    mPresetManager.NotifyPresetChanged();
     mHost.mPresetLoading = false;
     EXPECT_EQ(Engine(0, 0), 0.5f);
     EXPECT_NEAR(Engine(6, 0), 0.3f, 1e-5f);
     EXPECT_EQ(matrix->GetRowSelection(0), (MatrixSelection{6, true}));
+}
+
+TEST_F(ModMatrixManagerTest, ItLeavesThePresetManagerWhenDestroyed)
+{
+    auto matrix = CreateFullMatrix();
+    EXPECT_TRUE(mPresetManager.HasListeners());
+    matrix.reset();
+    EXPECT_FALSE(mPresetManager.HasListeners());
+    mPresetManager.NotifyPresetChanged();
 }
 
 TEST_F(ModMatrixManagerTest, EngineAmountIdsAreRangeChecked)
