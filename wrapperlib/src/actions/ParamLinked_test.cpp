@@ -34,6 +34,10 @@ protected:
         standIn.mTransmission = ParamTransmission::NotTransmitted;
         standIn.mHostFlags = kHostFlagNone;
         mStandInIndex = mInstrument.AddVst(standIn);
+        ParamDescriptor automatable = TestInstrument::MakeFloatDescriptor("Automatable", 0.0f);
+        automatable.mTransmission = ParamTransmission::NotTransmitted;
+        mAutomatableIndex = mInstrument.AddVst(automatable);
+        mInstrument.AddInternalData("Data", "xyz");
         mManager.SetSlotInstrument(0, mInstrument.GetId());
         mManager.SetSlotInstrument(1, mInstrument.GetId());
     }
@@ -80,9 +84,13 @@ protected:
     ParamIdResolverFunction mResolver = [this](const std::string& name) {
         if (name == "Slot1 StandIn")
             return static_cast<int32_t>(MakeVstParamId(1, mStandInIndex));
+        if (name == "Slot1 Visible")
+            return static_cast<int32_t>(MakeVstParamId(1, mHostVisible));
+        if (name == "Slot1 Automatable")
+            return static_cast<int32_t>(MakeVstParamId(1, mAutomatableIndex));
         return ParamIdResolver(0, mInstrument.GetId())(name);
     };
-    uint32_t mA = 0, mB = 0, mC = 0, mLink = 0, mHostVisible = 0, mStandInIndex = 0;
+    uint32_t mA = 0, mB = 0, mC = 0, mLink = 0, mHostVisible = 0, mStandInIndex = 0, mAutomatableIndex = 0;
 };
 
 constexpr float kTolerance = 1e-6f;
@@ -209,6 +217,13 @@ TEST_F(ParamLinkedTest, Errors)
          "ParamLinked must be used with internal parameters only"},
         {R"(<param_linked link="Link"><param name="A"/><param name="B" reverse="1"/></param_linked>)",
          "[ParamLinked] reverse and link_param does not work well together"},
+        {R"(<param_linked link="Data"><param name="A"/></param_linked>)", "[ParamLinked] Link param must be a float param"},
+        {R"(<param_linked><param name="A" master="1"/><param name="Slot1 Visible" reverse="1"/></param_linked>)",
+         "Reversed ParamLinked must be used with vst non transmitted to processor only"},
+        {R"(<param_linked><param name="A" master="1"/><param name="Slot1 Automatable" reverse="1"/></param_linked>)",
+         "Reversed ParamLinked must be used with vst non automatable only"},
+        {R"(<param_linked><param name="A" master="yes"/></param_linked>)",
+         "Invalid argument for attribute master in node param: required one of 0, false, 1, true instead of : yes"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CreateError(c.xml), c.expected) << c.xml;
