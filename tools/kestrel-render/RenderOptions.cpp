@@ -1,5 +1,6 @@
 #include "tools/kestrel-render/RenderOptions.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -193,24 +194,18 @@ ParameterAssignment ParseAssignment(const std::string& text, const std::string& 
     return assignment;
 }
 
-std::vector<ParameterAssignment> ReadPatchFile(const std::string& path)
+std::vector<ParameterAssignment> ReadPatchStream(std::istream& stream, const std::string& name)
 {
-    std::error_code ignored;
-    std::ifstream file(path);
-    if (!file || std::filesystem::is_directory(path, ignored))
-        throw UsageError("cannot open patch file " + path);
     std::vector<ParameterAssignment> assignments;
-    std::string line;
     int lineNumber = 0;
-    while (std::getline(file, line))
-    {
+    const auto takeLine = [&](std::string& line) {
         ++lineNumber;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         const std::string trimmed = Trim(line);
         if (trimmed.empty() || trimmed[0] == '#')
-            continue;
-        const std::string source = path + ":" + std::to_string(lineNumber);
+            return;
+        const std::string source = name + ":" + std::to_string(lineNumber);
         try
         {
             assignments.push_back(ParseAssignment(line, source));
@@ -219,10 +214,46 @@ std::vector<ParameterAssignment> ReadPatchFile(const std::string& path)
         {
             throw UsageError(source + ": " + error.what());
         }
+    };
+
+    // Read in chunks, not with getline: a file without line breaks would otherwise be taken into
+    // memory whole before its size could be checked.
+    std::string line;
+    size_t total = 0;
+    std::array<char, 65536> chunk{};
+    while (stream)
+    {
+        stream.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        const auto count = static_cast<size_t>(stream.gcount());
+        total += count;
+        if (total > kMaxPatchFileBytes)
+            throw UsageError("patch file " + name + " is larger than " +
+                             std::to_string(kMaxPatchFileBytes / (1024 * 1024)) + " MB");
+        for (size_t i = 0; i < count; ++i)
+        {
+            if (chunk[i] == '\n')
+            {
+                takeLine(line);
+                line.clear();
+            }
+            else
+                line.push_back(chunk[i]);
+        }
     }
-    if (file.bad())
-        throw UsageError("cannot read patch file " + path);
+    if (stream.bad())
+        throw UsageError("cannot read patch file " + name);
+    if (!line.empty())
+        takeLine(line);
     return assignments;
+}
+
+std::vector<ParameterAssignment> ReadPatchFile(const std::string& path)
+{
+    std::error_code ignored;
+    std::ifstream file(path, std::ios::binary);
+    if (!file || std::filesystem::is_directory(path, ignored))
+        throw UsageError("cannot open patch file " + path);
+    return ReadPatchStream(file, path);
 }
 
 std::vector<ParameterAssignment> CollectAssignments(const RenderOptions& options)

@@ -16,6 +16,8 @@
 // line splits at its last '='); only the value is trimmed of blanks. Blank lines and lines whose
 // first non-blank character is '#' are comments.
 
+#include <cstddef>
+#include <istream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -71,9 +73,15 @@ std::vector<TimedMidiEvent> ParseNoteList(const std::string& text);
 /// written; the value may have blanks around it.
 ParameterAssignment ParseAssignment(const std::string& text, const std::string& source = "--set");
 
+/// Largest patch file read; a larger one is refused before more of it is kept in memory.
+inline constexpr size_t kMaxPatchFileBytes = 16u * 1024u * 1024u;
+
 /// The NAME=NORMALISED lines of a patch file, each with its "FILE:LINE" source. Errors name the
-/// file and line.
+/// file and line; a file larger than kMaxPatchFileBytes is refused.
 std::vector<ParameterAssignment> ReadPatchFile(const std::string& path);
+
+/// ReadPatchFile on an open stream; `name` stands for the file in sources and messages.
+std::vector<ParameterAssignment> ReadPatchStream(std::istream& stream, const std::string& name);
 
 /// Every assignment of the options: the patch files in order, then the --set values.
 std::vector<ParameterAssignment> CollectAssignments(const RenderOptions& options);
