@@ -4,9 +4,11 @@
 //   kestrel-render --engine PATH --info
 //   kestrel-render --engine PATH --list-parameters [--rate HZ] [--patch FILE ...] [--set NAME=NORMALISED ...]
 //   kestrel-render --engine PATH [--rate HZ] [--block N] [--patch FILE ...] [--set NAME=NORMALISED ...]
-//                  [--midi FILE.mid | --notes "START:NOTE:VELOCITY:LENGTH,..."] [--seconds S] --out FILE.wav
+//                  [--midi FILE.mid | --notes "START:NOTE:VELOCITY:LENGTH,..."] [--seconds S]
+//                  --out FILE.wav|FILE.flac|FILE.ogg
 //
 // Without --midi or --notes the render plays a short demo phrase; --seconds defaults to 4.
+// Exit codes: see RenderErrors.h.
 // Patch files are applied in command-line order, then the --set values: a later value of a
 // parameter wins. Numbers are read in the C locale. Every parser throws UsageError with a
 // message for the user.
@@ -23,14 +25,10 @@
 #include <utility>
 #include <vector>
 
+#include "tools/kestrel-render/RenderErrors.h"
 #include "tools/kestrel-render/TimedMidiEvent.h"
 
 namespace Norvane::render {
-
-struct UsageError : std::runtime_error
-{
-    using std::runtime_error::runtime_error;
-};
 
 /// One NAME=NORMALISED assignment of a patch file or of --set.
 struct ParameterAssignment
@@ -39,6 +37,18 @@ struct ParameterAssignment
     float mValue = 0.0f;
     std::string mSource;  ///< where it was written, for messages: "FILE:LINE" or "--set"
 };
+
+/// The sound file written, chosen by the extension of --out (any case): ".wav" 32-bit float,
+/// ".flac" 24-bit, ".ogg" Ogg Vorbis. Another extension is refused.
+enum class OutputFormat
+{
+    Wav,
+    Flac,
+    OggVorbis
+};
+
+/// The format of a file name's extension; UsageError for another extension.
+OutputFormat OutputFormatOf(const std::string& path);
 
 struct RenderOptions
 {
@@ -52,7 +62,7 @@ struct RenderOptions
 
     Mode mMode = Mode::Render;
     std::string mEnginePath;
-    double mSampleRate = 48000.0;
+    double mSampleRate = 48000.0;  ///< a whole number of hertz
     uint32_t mHostBlock = 0;  ///< frames per host block; 0 = the engine's block
     std::vector<std::string> mPatchPaths;            ///< --patch files in command-line order
     std::vector<ParameterAssignment> mAssignments;  ///< --set values in command-line order
@@ -60,6 +70,7 @@ struct RenderOptions
     std::string mNotes;
     double mSeconds = 4.0;
     std::string mOutputPath;
+    OutputFormat mOutputFormat = OutputFormat::Wav;  ///< from the extension of mOutputPath
 
     static RenderOptions Parse(const std::vector<std::string>& arguments);
     static const char* Usage();
