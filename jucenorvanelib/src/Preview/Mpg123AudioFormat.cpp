@@ -27,7 +27,10 @@ public:
         mHandle = mpg123_new(nullptr, &error);
         if (mHandle == nullptr)
             return;
-        mpg123_param(mHandle, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+        // A preview is read while it downloads: mpg123 must not seek to the end of the stream
+        // (for an ID3v1 tag), which would wait for the whole download. The length comes from the
+        // stream's size below, and backward seeks work through RewindableInputStream.
+        mpg123_param(mHandle, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_NO_PEEK_END | MPG123_FORCE_SEEKABLE, 0.0);
         // Only 32-bit float output; any rate and channel count the stream has.
         mpg123_format_none(mHandle);
         const long* rates = nullptr;
@@ -39,6 +42,8 @@ public:
         if (mpg123_replace_reader_handle(mHandle, &Read, &Seek, nullptr) != MPG123_OK ||
             mpg123_open_handle(mHandle, this) != MPG123_OK)
             return;
+        if (const juce::int64 streamBytes = input->getTotalLength(); streamBytes > 0)
+            mpg123_set_filesize(mHandle, static_cast<off_t>(streamBytes));
         long rate = 0;
         int channels = 0;
         int encoding = 0;

@@ -8,9 +8,10 @@
 // AudioFormat / AudioFormatReader interface so the rest of the preview chain stays JUCE's.
 //
 // The reader reads its InputStream through mpg123's reader callbacks (read and seek; seeking
-// backwards needs a seekable stream such as RewindableInputStream). Samples come out as 32-bit
-// floats at the file's own rate; the length is the decoder's estimate (exact with a Xing/LAME
-// header or a known stream length). Writing is not supported.
+// backwards needs a seekable stream such as RewindableInputStream) and never seeks to the end of
+// the stream, so a preview plays while it downloads. Samples come out as 32-bit floats at the
+// file's own rate; the length comes from a Xing/LAME header, else is estimated from the stream's
+// size, else found by reading the stream through. Writing is not supported.
 //
 // Threading: a reader is used by one thread at a time, like every AudioFormatReader.
 #pragma once
