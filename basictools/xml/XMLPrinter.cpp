@@ -163,6 +163,8 @@ void PrintNode(std::string& out, const Node* node, int depth)
         AppendIndent(out, depth);
         out += "<?xml";
         AppendAttributes(out, node);
+        if (node->first_attribute() == nullptr)
+            out += ' '; // "<?xml?>" would read as a processing instruction named "xml"
         out += "?>";
         break;
     case rapidxml::node_doctype:

@@ -106,7 +106,8 @@ TEST(XMLPrinter, LineBreaksSurviveARoundTrip)
 
 // Texts the reader accepts must print to text it reads back: rapidxml leaves NUL bytes in two
 // places (a processing instruction's target written against its value, and the character
-// references "&#;" / "&#0;"), which a printer writing them raw turns into a truncated document.
+// references "&#;" / "&#0;"), which a printer writing them raw turns into a truncated document;
+// a declaration without attributes needs its blank.
 TEST(XMLPrinter, NulBytesLeftByTheParseNeverEndThePrintedText)
 {
     const struct
@@ -117,6 +118,7 @@ TEST(XMLPrinter, NulBytesLeftByTheParseNeverEndThePrintedText)
     } cases[] = {
         {"<?target?value?><rootnode/>", true, "<?target value?>\n<rootnode/>\n"},
         {"<rootnode a=\"x&#;y\">t&#0;</rootnode>", false, "<rootnode a=\"x&#0;y\">t&#0;</rootnode>\n"},
+        {"<?xml ?><rootnode/>", true, "<?xml ?>\n<rootnode/>\n"}, // not "<?xml?>", a processing instruction
     };
     for (const auto& c : cases)
     {
