@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -378,6 +379,7 @@ TEST_F(RenderTool, OutputFormatFollowsTheExtensionAndUnknownOnesAreRefused)
             EXPECT_FALSE(std::filesystem::exists(out)) << c.name;
             continue;
         }
+        EXPECT_FALSE(std::filesystem::exists(out + ".part")) << c.name; // written aside, then renamed
         const WavFacts facts = ReadWav(out);
         EXPECT_EQ(facts.mFormat, c.format) << c.name;
         EXPECT_EQ(facts.mSampleRate, 48000) << c.name;
@@ -436,12 +438,16 @@ TEST_F(RenderTool, ExitCodesSeparateBadInputFromRenderFailures)
         {"--midi '" + midi + "' --out '" + out + "'", 2, midi + ": "},
         {"--seconds 0.05 --out '" + unwritable + "'", 1, "cannot write " + unwritable},
     };
+    // An earlier output file stays as it was when a render is refused.
+    const std::string earlier = WriteFile("x.wav", "earlier");
     for (const auto& c : cases)
     {
         const CommandResult result = RunTool(c.arguments);
         EXPECT_EQ(result.mExitCode, c.exitCode) << c.arguments << "\n" << result.mOutput;
         EXPECT_NE(result.mOutput.find(c.message), std::string::npos) << c.arguments << "\n" << result.mOutput;
     }
+    std::ifstream kept(earlier, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "earlier");
     const std::string command = std::string("'") + KESTREL_RENDER_TOOL + "' --engine /nonexistent/engine.so --info 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -24,11 +25,15 @@ using namespace Norvane::Processor;
 
 namespace {
 
-// Writes the rendered frames to a sound file of the chosen format through libsndfile.
+// Writes the rendered frames to a sound file of the chosen format through libsndfile. The frames
+// go to "<path>.part", which replaces the file at `path` only when complete: a failed render
+// leaves an earlier file of that name as it was.
 class SoundFileWriter
 {
 public:
     SoundFileWriter(const std::string& path, OutputFormat format, int sampleRate)
+        : mPath(path)
+        , mPartPath(path + ".part")
     {
         SF_INFO info{};
         info.samplerate = sampleRate;
@@ -45,17 +50,20 @@ public:
             info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
             break;
         }
-        mFile = sf_open(path.c_str(), SFM_WRITE, &info);
+        mFile = sf_open(mPartPath.c_str(), SFM_WRITE, &info);
         if (mFile == nullptr)
             throw std::runtime_error("cannot write " + path + ": " + sf_strerror(nullptr));
         // Integer formats clip peaks above full scale instead of wrapping them round.
         sf_command(mFile, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-        mPath = path;
     }
     ~SoundFileWriter()
     {
         if (mFile != nullptr)
+        {
             sf_close(mFile);
+            std::error_code ignored;
+            std::filesystem::remove(mPartPath, ignored);
+        }
     }
     void Write(const float* left, const float* right, size_t frames)
     {
@@ -70,14 +78,22 @@ public:
     }
     void Close()
     {
-        if (sf_close(mFile) != 0)
-            throw std::runtime_error("cannot finish " + mPath);
+        const int closed = sf_close(mFile);
         mFile = nullptr;
+        std::error_code error;
+        if (closed == 0)
+            std::filesystem::rename(mPartPath, mPath, error);
+        if (closed != 0 || error)
+        {
+            std::filesystem::remove(mPartPath, error);
+            throw std::runtime_error("cannot finish " + mPath);
+        }
     }
 
 private:
     SNDFILE* mFile = nullptr;
     std::string mPath;
+    std::string mPartPath;
     std::vector<float> mInterleaved;
 };
 
