@@ -304,10 +304,7 @@ void PolyLimiter::SetInstrument(uint32_t instrumentIndex, bool multiPart)
     }
 
     if (mPolyId.load(std::memory_order_relaxed) != kNoParamId)
-    {
-        mLimitedPoly.store(-1.0f, std::memory_order_release);
-        UpdateLimits();
-    }
+        UpdateLimits(true);
     else
     {
         WriteReserved(ReservedInternalParam::kPolyLimiter, static_cast<float>(mMaxVoices) / 512.0f);
@@ -316,7 +313,7 @@ void PolyLimiter::SetInstrument(uint32_t instrumentIndex, bool multiPart)
     }
 }
 
-void PolyLimiter::UpdateLimits()
+void PolyLimiter::UpdateLimits(bool resendPoly)
 {
     const uint32_t polyId = mPolyId.load(std::memory_order_relaxed);
     if (polyId == kNoParamId)
@@ -375,7 +372,7 @@ void PolyLimiter::UpdateLimits()
         }
     }
     mLimitedPoly.store(limitedPoly, std::memory_order_release);
-    if (limitedPoly != previousPoly)
+    if (resendPoly || limitedPoly != previousPoly)
         Resend(polyId);
 
     if (mOutputPoly.mId == kNoParamId)
@@ -410,7 +407,7 @@ void PolyLimiter::ParamChangedNotification(uint32_t paramId, const ParamValue& v
         UpdateDisplay(mOutputPoly.mVoices[GetItemIndexOfValue(normalised, mOutputPoly.mVoices.size())]);
         return;
     }
-    UpdateLimits();
+    UpdateLimits(false);
 }
 
 float PolyLimiter::ValueOf(uint32_t paramId) const

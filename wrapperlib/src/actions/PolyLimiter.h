@@ -112,7 +112,10 @@ private:
     VoiceParam ResolveVoiceParam(const std::string& name, uint32_t slot, bool internalOnly, bool listen);
     uint32_t ResolveSwitch(const std::string& name);
     void Release();
-    void UpdateLimits();
+    // `resendPoly`: resend the poly parameter even when its limited value did not change (a newly
+    // applied instrument); the limited value itself never takes a placeholder that the engine
+    // forwarding could read.
+    void UpdateLimits(bool resendPoly);
     void UpdateDisplay(int32_t voices);
     float ValueOf(uint32_t paramId) const;
     void Write(uint32_t paramId, float value);

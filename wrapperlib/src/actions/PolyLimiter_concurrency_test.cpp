@@ -50,7 +50,7 @@ TEST(PolyLimiterConcurrency, LimitedValuesAreReadWhileTheLimitsChange)
         while (!stop.load())
             for (const uint32_t id : {poly, unison, unisonOn})
                 if (const std::optional<float> value = limiter->GetLimitedValue(id))
-                    if (!(*value >= -1.0f && *value <= 1.0f))
+                    if (!(*value >= 0.0f && *value <= 1.0f))
                         ++outOfRange;
     });
 
