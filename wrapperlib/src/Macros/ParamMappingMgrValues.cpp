@@ -198,9 +198,22 @@ int32_t ParamMappingMgr::FindMappingEntry(int32_t destination, std::vector<Mappi
     {
         for (const auto& [name, family] : mCurrent[slot].mFamilies)
         {
-            for (size_t i = 0; i < family.mDestinationIds.size(); ++i)
+            // The generic and hardware families are not listened to: their mapping parameters
+            // are read. The others keep their decoded destinations up to date.
+            const bool fixed = family.mKind == kFamilyFixed;
+            int32_t decodeSlot = kMappingSlotAny;
+            if (fixed)
             {
-                if (family.mDestinationIds[i] != destination)
+                const MappingFamilyConfig* config = FindFamilyConfig(name);
+                const int32_t configSlot = config != nullptr ? config->mSlot : kMappingSlotCurrent;
+                decodeSlot = configSlot == kMappingSlotCurrent ? static_cast<int32_t>(slot) : configSlot;
+            }
+            const size_t count = fixed ? family.mMappingParamIds.size() : family.mDestinationIds.size();
+            for (size_t i = 0; i < count; ++i)
+            {
+                const int32_t mapped =
+                    fixed ? GetMappedDestId(family.mMappingParamIds[i], decodeSlot) : family.mDestinationIds[i];
+                if (mapped != destination)
                     continue;
                 const int32_t source = At(family.mSourceIds, i);
                 if (family.mKind == kFamilyPerSlot)
