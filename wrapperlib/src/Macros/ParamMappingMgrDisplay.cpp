@@ -169,7 +169,16 @@ void ParamMappingMgr::UpdateSelectorsOfSource(int32_t source, int32_t destinatio
     for (IParamSelector* selector : list)
     {
         const auto mappingIndex = static_cast<int32_t>(selector->GetMappingIndex());
-        if (mappingIndex == index || (mappingIndex == -1 && entry->mNbMapping == 1))
+        // A whole-macro selector shows the macro's name, whatever entry changed.
+        if (mappingIndex == -1 && isMacro)
+        {
+            std::string text = GetMappedParamDisplayName(source, false);
+            if (text.empty())
+                text = mController.GetDescriptor(static_cast<uint32_t>(source)).mDisplayName;
+            selector->SetText(text);
+            selector->Repaint();
+        }
+        else if (mappingIndex == index || (mappingIndex == -1 && entry->mNbMapping == 1))
         {
             if (selector->ShowsPrefix())
                 selector->SetText(name.empty() ? std::string() : std::string(prefix).append(name));
@@ -178,14 +187,7 @@ void ParamMappingMgr::UpdateSelectorsOfSource(int32_t source, int32_t destinatio
             selector->Repaint();
             selector->SendIntSignal("SetParamDefined", name.empty() ? 0 : 1);
         }
-        else if (mappingIndex == -1 && isMacro)
-        {
-            std::string text = GetMappedParamDisplayName(source, false);
-            if (text.empty())
-                text = mController.GetDescriptor(static_cast<uint32_t>(source)).mDisplayName;
-            selector->SetText(text);
-            selector->Repaint();
-        }
+
         const int32_t described = destination != -1 ? destination : source;
         if (mController.GetDescriptor(static_cast<uint32_t>(described)).mNbMapping > 1)
         {

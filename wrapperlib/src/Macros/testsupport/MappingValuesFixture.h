@@ -33,7 +33,7 @@ public:
     void MarkPresetModified() override { ++mModified; }
 
     // Each change is its own transaction: the clock moves past the merge window at every reading.
-    int64_t mNow = 0;
+    int64_t mNow = 1'000'000'000'000;
     UndoSystem mUndo{[this] { return mNow += 1'000'000'000; },
                      [](std::function<void()> task) {
                          task();
