@@ -129,7 +129,13 @@ ParamMappingMgr::ParamMappingMgr(IParamManager& controller, JuceNorvaneLib::Midi
     };
 }
 
-ParamMappingMgr::~ParamMappingMgr() = default;
+ParamMappingMgr::~ParamMappingMgr()
+{
+    // The engine side has stopped by now.
+    delete mEngineView.exchange(nullptr);
+    for (MappingEngineView* view : mRetiredViews)
+        delete view;
+}
 
 void ParamMappingMgr::SetDescriptorLookup(ParamMappingInstrumentData::DescriptorLookup lookup)
 {
@@ -483,6 +489,7 @@ void ParamMappingMgr::SwapSlotStates(uint32_t slot)
 {
     if (slot < kSlotCount)
         std::swap(mCurrent[slot], mLoading[slot]);
+    PublishEngineView();
 }
 
 void ParamMappingMgr::RemoveBaseValue(int32_t id)
@@ -490,6 +497,7 @@ void ParamMappingMgr::RemoveBaseValue(int32_t id)
     mBaseValues.erase(std::remove_if(mBaseValues.begin(), mBaseValues.end(),
                                      [id](const BaseValue& entry) { return entry.mId == id; }),
                       mBaseValues.end());
+    PublishEngineView();
 }
 
 void ParamMappingMgr::UnlistenDestination(int32_t id)
@@ -572,6 +580,7 @@ bool ParamMappingMgr::ClearSlot(uint32_t slot, bool rebaseMainMacros)
                 ++it;
         }
     }
+    PublishEngineView();
     return true;
 }
 
@@ -637,6 +646,7 @@ void ParamMappingMgr::WriteMappingParam(int32_t mappingParamId, int32_t slot, in
         }
     }
     mController.SetParamValue(kOriginBookkeeping, static_cast<uint32_t>(mappingParamId), Int32Data(stored));
+    PublishEngineView();
 }
 
 // ----- Lookups -----
@@ -1021,7 +1031,11 @@ void ParamMappingMgr::ParamChangedNotification(uint32_t paramId, const ParamValu
             continue;
         const auto family = state.mFamilies.find(ref->second.mFamily);
         if (family != state.mFamilies.end() && ref->second.mIndex < family->second.mDestinationIds.size())
+        {
             family->second.mDestinationIds[ref->second.mIndex] = GetMappedDestId(id, ref->second.mDecodeSlot);
+            mMappingChanged.store(true);
+            PublishEngineView();
+        }
     }
 }
 

@@ -71,15 +71,20 @@ struct MappingValueSnapshot
     bool Read(int32_t id, float& out) const;
 };
 
-// The engine side's caches of the forward computation; emptied by `Clear` whenever the engine side
-// sees the mapping-changed flag. Bases the forward computation stores live here too.
+// The caches of the forward computation; emptied by `Clear` whenever the caller sees the
+// mapping-changed flag. Bases the forward computation stores live here too, so it never writes the
+// manager's base-value list. The engine entry points also empty the bases when the published view
+// changes.
 struct MappingEngineCaches
 {
     static constexpr size_t kMaxDestinationsPerSource = 108;
 
+    MappingEngineCaches() { mBases.reserve(256); }
+
     std::unordered_map<int32_t, std::vector<int32_t>> mDestinations;
     std::unordered_map<int32_t, std::vector<MappingTarget>> mTargets;
     std::vector<std::pair<int32_t, float>> mBases;
+    uint64_t mViewGeneration = 0;
 
     void Clear()
     {
@@ -87,6 +92,23 @@ struct MappingEngineCaches
         mTargets.clear();
         mBases.clear();
     }
+};
+
+// The immutable picture of the mapping structure and the base values that the message thread
+// publishes for the engine side on every change (ParamMappingMgr::PublishEngineView).
+struct MappingEngineView
+{
+    struct Destination
+    {
+        std::vector<MappingTarget> mTargets;
+        bool mTwoStep = false;
+        bool mMappable = false;
+    };
+
+    uint64_t mGeneration = 0;
+    std::unordered_map<int32_t, std::vector<int32_t>> mSourceDestinations;
+    std::unordered_map<int32_t, Destination> mDestinations;
+    std::vector<std::pair<int32_t, float>> mBases;
 };
 
 // One collected mapping of the working slot (`CollectCurrentMappings`).
@@ -211,9 +233,21 @@ public:
     void SetBaseValue(int32_t id, float base);
     std::optional<float> FindBaseValue(int32_t id) const;
     void CopyBaseValues(std::vector<std::pair<int32_t, float>>& out) const;
-    // Engine side: appends {destination, value} pairs for a source change; writes no parameter.
+    // The forward computation on the message thread: appends {destination, value} pairs for a
+    // source change; writes no parameter.
     void ComputeMappedDestinations(int32_t source, float value, const MappingValueSnapshot* snapshot,
                                    std::vector<std::pair<int32_t, float>>& out, MappingEngineCaches& caches) const;
+
+    // ----- Engine side (one engine thread; real-time safe once `caches` and `out` are warm) -----
+    // They read only the published view and the snapshot (every value they need must be in it),
+    // never the parameters or the message thread's structures; the results equal the message
+    // thread's computation.
+    void ComputeMappedDestinationsForEngine(int32_t source, float value, const MappingValueSnapshot& snapshot,
+                                            std::vector<std::pair<int32_t, float>>& out,
+                                            MappingEngineCaches& caches) const;
+    void CopyBaseValuesForEngine(std::vector<std::pair<int32_t, float>>& out) const;
+    // Rebuilds and publishes the engine view (message thread; called by every change).
+    void PublishEngineView();
     void ApplyBaseValue(uint32_t origin, int32_t destination, float base);
     void PropagateSourceEdit(uint32_t origin, int32_t source, float value);
     void SetSourceAndDestinations(int32_t source, float value);
@@ -339,6 +373,11 @@ private:
                                   MappingEngineCaches& caches, int depth) const;
     void ComputeForSource(int32_t source, float value, const MappingValueSnapshot* snapshot,
                           std::vector<std::pair<int32_t, float>>& out, MappingEngineCaches& caches, int depth) const;
+    void EngineForSource(const MappingEngineView& view, int32_t source, float value,
+                         const MappingValueSnapshot& snapshot, std::vector<std::pair<int32_t, float>>& out,
+                         MappingEngineCaches& caches, int depth) const;
+    const MappingEngineView* AcquireEngineView() const;
+    void ReleaseEngineView() const;
     uint32_t MacroCount(uint32_t slot) const;
     std::optional<uint32_t> ReservedId(size_t optionalIndex) const;
     void WriteReserved(size_t optionalIndex, const ParamValue& value);
@@ -386,6 +425,12 @@ private:
     bool mSlotSelectionEnabled = false;
     bool mSlotSelectionBlocked = false;
     std::vector<BaseValue> mBaseValues;
+    // The published engine view; replaced views wait in mRetiredViews until the engine side's
+    // hazard pointer no longer names them.
+    std::atomic<MappingEngineView*> mEngineView{nullptr};
+    mutable std::atomic<const MappingEngineView*> mEngineHazard{nullptr};
+    std::vector<MappingEngineView*> mRetiredViews;
+    uint64_t mViewGeneration = 0;
     std::array<MappingSlotState, kSlotCount> mCurrent;
     std::array<MappingSlotState, kSlotCount> mLoading;
     std::array<std::vector<DefaultMacro>, kInstrumentCount> mDefaultMacros;

@@ -9,6 +9,7 @@
 
 #include "basictools/log/CLog.h"
 #include "basictools/math/mapping/InterpolateCurve.h"
+#include "wrapperlib/src/Macros/MappingContribution.h"
 #include "jucenorvanelib/src/Undo/IUndoSystem.h"
 #include "wrapperlib/src/Macros/IMappingEditHost.h"
 #include "wrapperlib/src/Params/IParamManager.h"
@@ -24,13 +25,9 @@ namespace Norvane::WrapperLib {
 
 namespace {
 
-// clamp(x, 0, 1) with a NaN read as 0.
-float Clamp01(float x)
-{
-    if (!(x > 0.0f))
-        return 0.0f;
-    return x > 1.0f ? 1.0f : x;
-}
+using MappingContribution::ActiveSegments;
+using MappingContribution::Clamp01;
+using MappingContribution::Contribution;
 
 int32_t At(const std::vector<int32_t>& list, size_t i)
 {
@@ -51,49 +48,6 @@ MappingTarget MakeTarget(const MappingFamily& family, size_t i)
     else
         target.mEnvelope.mPointCountParamId = -1;
     return target;
-}
-
-// Active segments of an envelope with N x points and point-count value g: clamp(trunc(N g), 0, N-1).
-// The count is stored as k / N; the product is taken in double with a little slack so that a
-// float k / N that rounded below k still selects k segments.
-size_t ActiveSegments(size_t pointCount, float g)
-{
-    if (pointCount == 0)
-        return 0;
-    const double scaled = std::floor(static_cast<double>(pointCount) * static_cast<double>(g) + 1e-5);
-    if (!(scaled > 0.0))
-        return 0;
-    return std::min(static_cast<size_t>(scaled), pointCount - 1);
-}
-
-// The shaped source value of a mapping target: `read(id)` gives parameter values.
-template <typename Read>
-float Contribution(const MappingTarget& target, bool twoStep, Read&& read)
-{
-    if (target.mSourceId == -1 || target.mAmountParamId == -1)
-        return 0.0f;
-    const float bipolar = 2.0f * read(target.mAmountParamId) - 1.0f;
-    const float c = target.mSourceValueOverride != -1.0f ? target.mSourceValueOverride : read(target.mSourceId);
-    const MappingEnvelope& envelope = target.mEnvelope;
-    const size_t points = std::min(envelope.mXPointCount, envelope.mYPointCount);
-    const size_t segments =
-        envelope.mPointCountParamId == -1 ? 0 : std::min(ActiveSegments(envelope.mXPointCount, read(envelope.mPointCountParamId)),
-                                                         points > 0 ? points - 1 : 0);
-    float f = c;
-    for (size_t i = 0; i < segments; ++i)
-    {
-        const float x0 = read(envelope.mXPointIds[i]);
-        const float x1 = read(envelope.mXPointIds[i + 1]);
-        if (x0 == x1)
-            continue;
-        const float y0 = read(envelope.mYPointIds[i]);
-        const float y1 = read(envelope.mYPointIds[i + 1]);
-        if (x0 <= c && c < x1)
-            f = twoStep ? y0 : MappingTools::InterpolateCurve(x0, y0, x1, y1, c, 0.0f);
-        else if (c == 1.0f && x1 == 1.0f)
-            f = y1;
-    }
-    return f * bipolar;
 }
 
 } // namespace
@@ -278,6 +232,7 @@ float ParamMappingMgr::GetOrAddBaseValue(int32_t id, float value)
     if (const std::optional<float> base = FindBaseValue(id))
         return *base;
     mBaseValues.push_back({id, value});
+    PublishEngineView();
     return value;
 }
 
@@ -287,9 +242,11 @@ void ParamMappingMgr::SetBaseValue(int32_t id, float base)
         if (entry.mId == id)
         {
             entry.mBase = base;
+            PublishEngineView();
             return;
         }
     mBaseValues.push_back({id, base});
+    PublishEngineView();
 }
 
 void ParamMappingMgr::CopyBaseValues(std::vector<std::pair<int32_t, float>>& out) const

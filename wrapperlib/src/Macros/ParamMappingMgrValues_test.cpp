@@ -47,7 +47,11 @@ protected:
         snapshot.mInternalCount[0] = internal.size();
         const float fromSnapshot = ValueIn(Forward(source, value, &snapshot), destination);
         mCaches.Clear();
+        std::vector<std::pair<int32_t, float>> engine;
+        mManager->ComputeMappedDestinationsForEngine(SId(source), value, snapshot, engine, mCaches);
+        mCaches.Clear();
         EXPECT_NEAR(direct, fromSnapshot, kTolerance);
+        EXPECT_NEAR(direct, ValueIn(engine, destination), kTolerance);
         return direct;
     }
 };
@@ -164,9 +168,13 @@ TEST_F(ParamMappingValuesTest, CopyBaseValuesKeepsInsertionOrder)
     EXPECT_EQ(mManager->GetOrAddBaseValue(SId("Mode"), 0.4f), 0.4f);
     EXPECT_EQ(mManager->GetOrAddBaseValue(SId("Mode"), 0.9f), 0.4f);
 
+    const std::vector<std::pair<int32_t, float>> expected{{SId("Reso"), 0.3f}, {SId("Cutoff"), 0.2f}, {SId("Mode"), 0.4f}};
     std::vector<std::pair<int32_t, float>> out;
     mManager->CopyBaseValues(out);
-    EXPECT_EQ(out, (std::vector<std::pair<int32_t, float>>{{SId("Reso"), 0.3f}, {SId("Cutoff"), 0.2f}, {SId("Mode"), 0.4f}}));
+    EXPECT_EQ(out, expected);
+    out.clear();
+    mManager->CopyBaseValuesForEngine(out);
+    EXPECT_EQ(out, expected);
 }
 
 TEST_F(ParamMappingValuesTest, AMinimumEditMovesBaseAndAmount)
