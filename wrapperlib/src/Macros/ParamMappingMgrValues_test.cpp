@@ -3,6 +3,7 @@
 // companions and direct sources.
 #include "wrapperlib/src/Macros/testsupport/MappingValuesFixture.h"
 
+#include "basictools/testsupport/AllocationCounter.h"
 #include "wrapperlib/src/Params/ParamIds.h"
 
 #include <gtest/gtest.h>
@@ -228,6 +229,59 @@ TEST_F(ParamMappingValuesTest, AKnobEditRecordsUndoAndAppliesToItsDestination)
     EXPECT_EQ(std::get<1>(mHost.mUndoRecords[0]), Id("Cutoff"));
     EXPECT_NEAR(Float("Cutoff"), 0.35f, kTolerance);
     EXPECT_NEAR(mManager->FindBaseValue(SId("Cutoff")).value_or(-1.0f), 0.35f, kTolerance);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ParamMappingValuesTest, TheWarmEngineComputationAllocatesNothing)
+{
+    // One macro driving 8 destinations through 4 active envelope segments each.
+    Build(8, 5);
+    for (size_t d = 1; d <= 8; ++d)
+        mInstrument.AddVstFloat(Name("Dest", d), 0.5f);
+    StartWith();
+    for (size_t e = 1; e <= 8; ++e)
+    {
+        SetMappingValue(Name("Macro1_Mapped", e), SId(Name("Dest", e)));
+        SetFloat(Name("Macro1_Amount", e), 0.75f, kOriginBookkeeping);
+        SetFloat(EnvName(e, 0), 4.0f / 5.0f, kOriginBookkeeping);
+        for (size_t p = 0; p < 5; ++p)
+        {
+            SetFloat(EnvName(e, 1 + p), static_cast<float>(p) / 4.0f, kOriginBookkeeping);
+            SetFloat(EnvName(e, 6 + p), static_cast<float>(p % 2), kOriginBookkeeping);
+        }
+    }
+    std::vector<float> vst(mInstrument.GetDescriptors().mVstParamDescriptors.size());
+    std::vector<float> internal(mInstrument.GetDescriptors().mInternalParamDescriptors.size());
+    for (uint32_t i = 0; i < vst.size(); ++i)
+        vst[i] = mParams.GetParamInterface(i).GetValue().IsFloat() ? mParams.GetParamInterface(i).GetValue().GetFloat() : 0.0f;
+    for (uint32_t i = 0; i < internal.size(); ++i)
+    {
+        const ParamValue& v = mParams.GetParamInterface(i | kInternalParamIdBit).GetValue();
+        internal[i] = v.IsFloat() ? v.GetFloat() : 0.0f;
+    }
+    MappingValueSnapshot snapshot;
+    snapshot.mVst[0] = vst.data();
+    snapshot.mVstCount[0] = vst.size();
+    snapshot.mInternal[0] = internal.data();
+    snapshot.mInternalCount[0] = internal.size();
+
+    std::vector<std::pair<int32_t, float>> out;
+    out.reserve(64);
+    mManager->ComputeMappedDestinationsForEngine(SId("Macro1"), 0.3f, snapshot, out, mCaches);
+    ASSERT_EQ(out.size(), 8u);
+    // Source 0.3 lies on the segment (0.25, 1) - (0.5, 0): shaped 0.8, times the bipolar 0.5.
+    EXPECT_NEAR(ValueIn(out, "Dest1"), 0.0f + 0.4f, kTolerance);
+
+    Norvane::testing::AllocationCounter counter;
+    for (int i = 0; i < 100; ++i)
+    {
+        out.clear();
+        mManager->ComputeMappedDestinationsForEngine(SId("Macro1"), 0.3f, snapshot, out, mCaches);
+    }
+    EXPECT_EQ(counter.Count(), 0);
 }
 
 } // namespace
