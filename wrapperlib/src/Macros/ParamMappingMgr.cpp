@@ -221,6 +221,9 @@ void ParamMappingMgr::Uninit()
     for (uint32_t id : mInitListenedIds)
         mController.RemoveParamListener(id, this);
     mInitListenedIds.clear();
+    for (int32_t id : mFixedMappingParams)
+        mController.RemoveParamListener(static_cast<uint32_t>(id), this);
+    mFixedMappingParams.clear();
     mPresetManager = nullptr;
 }
 
@@ -488,7 +491,25 @@ bool ParamMappingMgr::InitializeSlot(uint32_t slot, int32_t instrumentId, const 
 void ParamMappingMgr::SwapSlotStates(uint32_t slot)
 {
     if (slot < kSlotCount)
+    {
         std::swap(mCurrent[slot], mLoading[slot]);
+        // The generic and hardware families keep no decoded destinations, but the engine view
+        // must follow their mapping parameters.
+        for (const auto& [name, family] : mCurrent[slot].mFamilies)
+            if (IsFixedFamily(name))
+                for (int32_t id : family.mMappingParamIds)
+                    if (mFixedMappingParams.insert(id).second)
+                    {
+                        try
+                        {
+                            mController.AddParamListener(static_cast<uint32_t>(id), this);
+                        }
+                        catch (const std::out_of_range&)
+                        {
+                            mFixedMappingParams.erase(id);
+                        }
+                    }
+    }
     PublishEngineView();
 }
 
@@ -1036,6 +1057,11 @@ void ParamMappingMgr::ParamChangedNotification(uint32_t paramId, const ParamValu
             mMappingChanged.store(true);
             PublishEngineView();
         }
+    }
+    if (mFixedMappingParams.count(id) != 0)
+    {
+        mMappingChanged.store(true);
+        PublishEngineView();
     }
 }
 

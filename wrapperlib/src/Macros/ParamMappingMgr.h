@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -85,6 +86,7 @@ struct MappingEngineCaches
     std::unordered_map<int32_t, std::vector<MappingTarget>> mTargets;
     std::vector<std::pair<int32_t, float>> mBases;
     uint64_t mViewGeneration = 0;
+    std::set<int32_t> mFixedMappingParams;
 
     void Clear()
     {
@@ -431,6 +433,7 @@ private:
     mutable std::atomic<const MappingEngineView*> mEngineHazard{nullptr};
     std::vector<MappingEngineView*> mRetiredViews;
     uint64_t mViewGeneration = 0;
+    std::set<int32_t> mFixedMappingParams;
     std::array<MappingSlotState, kSlotCount> mCurrent;
     std::array<MappingSlotState, kSlotCount> mLoading;
     std::array<std::vector<DefaultMacro>, kInstrumentCount> mDefaultMacros;

@@ -32,20 +32,7 @@ protected:
     {
         const float direct = ValueIn(Forward(source, value), destination);
         mCaches.Clear();
-        std::vector<float> vst(mInstrument.GetDescriptors().mVstParamDescriptors.size());
-        std::vector<float> internal(mInstrument.GetDescriptors().mInternalParamDescriptors.size());
-        for (uint32_t i = 0; i < vst.size(); ++i)
-            vst[i] = mParams.GetParamInterface(i).GetValue().IsFloat() ? mParams.GetParamInterface(i).GetValue().GetFloat() : 0.0f;
-        for (uint32_t i = 0; i < internal.size(); ++i)
-        {
-            const ParamValue& v = mParams.GetParamInterface(i | kInternalParamIdBit).GetValue();
-            internal[i] = v.IsFloat() ? v.GetFloat() : 0.0f;
-        }
-        MappingValueSnapshot snapshot;
-        snapshot.mVst[0] = vst.data();
-        snapshot.mVstCount[0] = vst.size();
-        snapshot.mInternal[0] = internal.data();
-        snapshot.mInternalCount[0] = internal.size();
+        const MappingValueSnapshot& snapshot = TakeSnapshot();
         const float fromSnapshot = ValueIn(Forward(source, value, &snapshot), destination);
         mCaches.Clear();
         std::vector<std::pair<int32_t, float>> engine;
@@ -130,9 +117,11 @@ TEST_F(ParamMappingValuesTest, ADirectSourceFollowsTheBaseBothWays)
     mManager->ListenToDestination(SId("Cutoff"));
 
     // Source to destination: the knob sets the base.
-    const auto out = Forward("HWKnob1", 0.4f);
-    EXPECT_NEAR(ValueIn(out, "Cutoff"), 0.4f, kTolerance);
-    EXPECT_NEAR(ValueIn(out, "HWKnob1"), 0.4f, kTolerance);
+    for (const auto& out : {Forward("HWKnob1", 0.4f), ForwardEngine("HWKnob1", 0.4f)})
+    {
+        EXPECT_NEAR(ValueIn(out, "Cutoff"), 0.4f, kTolerance);
+        EXPECT_NEAR(ValueIn(out, "HWKnob1"), 0.4f, kTolerance);
+    }
 
     // Destination to source: the knob follows an edit of the destination.
     SetFloat("Cutoff", 0.7f, kOriginHost);
@@ -148,12 +137,13 @@ TEST_F(ParamMappingValuesTest, TheForwardComputationRecursesThroughMappableDesti
     MapMacro("Cutoff", 1.0f, 0.0f);
     const float cutoffBefore = Float("Cutoff");
 
-    const auto out = Forward("HWKnob1", 0.6f);
-
-    EXPECT_EQ(out.size(), 3u);
-    EXPECT_NEAR(ValueIn(out, "Macro1"), 0.6f, kTolerance);
-    EXPECT_NEAR(ValueIn(out, "HWKnob1"), 0.6f, kTolerance); // the direct source follows the base
-    EXPECT_NEAR(ValueIn(out, "Cutoff"), 0.6f, kTolerance);  // the macro's destination, base 0 (its minimum)
+    for (const auto& out : {Forward("HWKnob1", 0.6f), ForwardEngine("HWKnob1", 0.6f)})
+    {
+        EXPECT_EQ(out.size(), 3u);
+        EXPECT_NEAR(ValueIn(out, "Macro1"), 0.6f, kTolerance);
+        EXPECT_NEAR(ValueIn(out, "HWKnob1"), 0.6f, kTolerance); // the direct source follows the base
+        EXPECT_NEAR(ValueIn(out, "Cutoff"), 0.6f, kTolerance);  // the macro's destination, base 0 (its minimum)
+    }
     EXPECT_EQ(Float("Macro1"), 0.0f);
     EXPECT_EQ(Float("Cutoff"), cutoffBefore);
     EXPECT_EQ(Float("HWKnob1"), 0.0f);
@@ -253,21 +243,7 @@ TEST_F(ParamMappingValuesTest, TheWarmEngineComputationAllocatesNothing)
             SetFloat(EnvName(e, 6 + p), static_cast<float>(p % 2), kOriginBookkeeping);
         }
     }
-    std::vector<float> vst(mInstrument.GetDescriptors().mVstParamDescriptors.size());
-    std::vector<float> internal(mInstrument.GetDescriptors().mInternalParamDescriptors.size());
-    for (uint32_t i = 0; i < vst.size(); ++i)
-        vst[i] = mParams.GetParamInterface(i).GetValue().IsFloat() ? mParams.GetParamInterface(i).GetValue().GetFloat() : 0.0f;
-    for (uint32_t i = 0; i < internal.size(); ++i)
-    {
-        const ParamValue& v = mParams.GetParamInterface(i | kInternalParamIdBit).GetValue();
-        internal[i] = v.IsFloat() ? v.GetFloat() : 0.0f;
-    }
-    MappingValueSnapshot snapshot;
-    snapshot.mVst[0] = vst.data();
-    snapshot.mVstCount[0] = vst.size();
-    snapshot.mInternal[0] = internal.data();
-    snapshot.mInternalCount[0] = internal.size();
-
+    const MappingValueSnapshot& snapshot = TakeSnapshot();
     std::vector<std::pair<int32_t, float>> out;
     out.reserve(64);
     mManager->ComputeMappedDestinationsForEngine(SId("Macro1"), 0.3f, snapshot, out, mCaches);

@@ -120,6 +120,38 @@ protected:
         return out;
     }
 
+    // A snapshot of every slot-0 value as the engine side would take it (valid until the next call).
+    const MappingValueSnapshot& TakeSnapshot()
+    {
+        mSnapshotVst.assign(mInstrument.GetDescriptors().mVstParamDescriptors.size(), 0.0f);
+        mSnapshotInternal.assign(mInstrument.GetDescriptors().mInternalParamDescriptors.size(), 0.0f);
+        for (uint32_t i = 0; i < mSnapshotVst.size(); ++i)
+        {
+            const ParamValue& v = mParams.GetParamInterface(i).GetValue();
+            mSnapshotVst[i] = v.IsFloat() ? v.GetFloat() : 0.0f;
+        }
+        for (uint32_t i = 0; i < mSnapshotInternal.size(); ++i)
+        {
+            const ParamValue& v = mParams.GetParamInterface(i | kInternalParamIdBit).GetValue();
+            mSnapshotInternal[i] = v.IsFloat() ? v.GetFloat() : 0.0f;
+        }
+        mSnapshot = MappingValueSnapshot();
+        mSnapshot.mVst[0] = mSnapshotVst.data();
+        mSnapshot.mVstCount[0] = mSnapshotVst.size();
+        mSnapshot.mInternal[0] = mSnapshotInternal.data();
+        mSnapshot.mInternalCount[0] = mSnapshotInternal.size();
+        return mSnapshot;
+    }
+
+    // The engine side's result for the same change, with fresh caches.
+    std::vector<std::pair<int32_t, float>> ForwardEngine(const std::string& source, float value)
+    {
+        MappingEngineCaches caches;
+        std::vector<std::pair<int32_t, float>> out;
+        mManager->ComputeMappedDestinationsForEngine(SId(source), value, TakeSnapshot(), out, caches);
+        return out;
+    }
+
     float ValueIn(const std::vector<std::pair<int32_t, float>>& out, const std::string& name)
     {
         for (const auto& [id, value] : out)
@@ -130,6 +162,9 @@ protected:
     }
 
     size_t mPoints = 3;
+    std::vector<float> mSnapshotVst;
+    std::vector<float> mSnapshotInternal;
+    MappingValueSnapshot mSnapshot;
     FakeEditHost mHost;
     MappingEngineCaches mCaches;
 };
