@@ -16,9 +16,16 @@
 //     ...
 //     mapping.Uninit();
 //
-// It writes parameters only through `IParamManager`, with origin 2 for its bookkeeping writes.
-// Threading: everything on the message thread; the mapping-changed flag is the one value read from
-// the engine side (atomic).
+// It writes parameters only through `IParamManager`, with origin 2 for its bookkeeping writes,
+// 8 for the companion parameters it derives and 9 for destination values. A destination's value is
+// clamp(base + sum of its mappings' contributions, 0, 1) (ParamMappingMgrValues.cpp); mapping edits
+// are ParamMappingMgrEdits.cpp, names, titles and selectors ParamMappingMgrDisplay.cpp.
+//
+// Threading: everything on the message thread, except the engine entry points
+// (`ComputeMappedDestinationsForEngine`, `CopyBaseValuesForEngine`, `TestAndClearMappingChanged`),
+// which one engine thread may call at any time: they read only the immutable view the message
+// thread publishes on every change (ParamMappingMgrEngine.cpp), allocate nothing once their caches
+// are warm, take no lock and never throw.
 #pragma once
 
 #include "wrapperlib/src/Macros/MappingModel.h"

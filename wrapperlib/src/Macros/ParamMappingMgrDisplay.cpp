@@ -4,6 +4,7 @@
 #include "wrapperlib/src/Macros/ParamMappingMgr.h"
 
 #include "basictools/log/CLog.h"
+#include "jucenorvanelib/src/Midi/MidiConfigManager.h"
 #include "wrapperlib/src/Macros/IParamSelector.h"
 #include "wrapperlib/src/Params/IParamManager.h"
 #include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
@@ -250,6 +251,27 @@ void ParamMappingMgr::RefreshAssignmentDisplays()
         {
             selector->SendIntSignal("SetNbDiscretizationSteps", 0);
             selector->SendIntSignal("SetBipolar", 0);
+        }
+        if (mMidiConfigManager == nullptr || mapping.mSecondDestination == -1 || mapping.mSource == -1 ||
+            mMidiConfigManager->GetControllersForParam(static_cast<uint32_t>(mapping.mSource)).empty())
+            continue;
+        const uint32_t instrument = mCurrent[mWorkingSlot].mInstrumentId;
+        if (instrument >= kInstrumentCount)
+            continue;
+        const ParamDescriptor& second = mController.GetDescriptor(static_cast<uint32_t>(mapping.mSecondDestination));
+        const std::vector<std::string>& bipolar = mInstrumentData[instrument].mBipolar;
+        const bool isBipolar = std::find(bipolar.begin(), bipolar.end(), second.mName) != bipolar.end();
+        for (IParamSelector* selector : selectors->second)
+        {
+            if (isBipolar)
+                selector->SendIntSignal("SetBipolar", 1);
+            if (second.GetItemCount() == 2)
+                selector->SendIntSignal("SetNbDiscretizationSteps", 2);
+            if (selector->WasBuiltClickable())
+            {
+                selector->SetClickable(true);
+                selector->SendIntSignal("EnableClick", 1);
+            }
         }
     }
 }

@@ -73,10 +73,13 @@ public:
     uint32_t GetMappingIndex() const override { return mMappingIndex; }
     void SetShowPrefix(bool show) override { mShowPrefix = show; }
     bool ShowsPrefix() const override { return mShowPrefix; }
-    void SetClickable(bool) override {}
+    void SetClickable(bool clickable) override { mClickable = clickable; }
+    bool WasBuiltClickable() const override { return mBuiltClickable; }
     bool ShowsDestination() const override { return false; }
 
     uint32_t mMappingIndex = 0;
+    bool mBuiltClickable = false;
+    bool mClickable = false;
     bool mShowPrefix = false;
     std::string mText = "shown";
     int mRepaints = 0;
