@@ -111,11 +111,26 @@ void ParamMappingMgr::SetMapping(int32_t source, int32_t destination, int32_t n)
     const int32_t previous = GetMappedDestId(mappingParam, slot);
 
     JuceNorvaneLib::IUndoSystem* undo = mEditHost != nullptr ? mEditHost->GetUndoSystem() : nullptr;
+    // The unmapping of other macros' entries below joins this step's transaction.
+    struct TransactionScope
+    {
+        JuceNorvaneLib::IUndoSystem* mUndo = nullptr;
+        ~TransactionScope()
+        {
+            if (mUndo != nullptr)
+                mUndo->EndTransaction(false);
+        }
+    } transaction;
     if (undo != nullptr && !undo->IsBusy() && destination != previous)
     {
         std::string name = mController.GetDescriptor(static_cast<uint32_t>(source)).mDisplayName;
         name.append(" : ").append(GetMappedParamDisplayName(previous, true));
         name.append(" --> ").append(GetMappedParamDisplayName(destination, true));
+        if (!undo->IsInTransaction())
+        {
+            undo->BeginTransaction(name, true);
+            transaction.mUndo = undo;
+        }
         undo->AddLambdaChange(
             [this, source, destination, n] {
                 SetMapping(source, destination, n);

@@ -70,6 +70,12 @@ TEST_F(ParamMappingEditsTest, ADestinationDrivenByAnotherMacroIsUnmappedThereFir
     mManager->FindMappingEntry(SId("Cutoff"), targets);
     ASSERT_EQ(targets.size(), 1u);
     EXPECT_EQ(targets[0].mSourceId, SId("Macro1"));
+
+    // One undo step gives the destination back to the other macro.
+    ASSERT_EQ(mHost.mUndo.GetTransactionCount(), 1u);
+    mHost.mUndo.Undo();
+    EXPECT_EQ(Mapped("Macro2_Mapped2"), SId("Cutoff"));
+    EXPECT_EQ(Mapped("Macro1_Mapped1"), -1);
 }
 
 TEST_F(ParamMappingEditsTest, AssigningToTheCurrentMacroNeedsItsLastIndexFree)
