@@ -180,3 +180,21 @@ TEST_F(ParamMappingEditsTest, MappingByNameFollowsKnobChains)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ParamMappingEditsTest, TheMapAssignTargetOfAKnobIsWhatItDrives)
+{
+    Build();
+    StartWith(R"(<rootnode><param name="__HW_Mapped__" dest_slot="current"><dest name="Cutoff"/></param></rootnode>)");
+    SetMappingValue("__HW_Mapped__0", SId("Cutoff"));
+
+    EXPECT_EQ(mManager->SelectMapAssignTarget(SId("HWKnob1")), SId("Cutoff"));
+    EXPECT_EQ(mManager->GetMapAssignTarget(), SId("Cutoff"));
+    // A macro (more than one mapping) is no map-assign target.
+    EXPECT_EQ(mManager->SelectMapAssignTarget(SId("Macro1")), -1);
+    EXPECT_TRUE(mManager->IsMappableParam(SId("HWKnob1")));
+    EXPECT_FALSE(mManager->IsMacroParam(SId("HWKnob1")));
+}
+
+} // namespace
