@@ -26,7 +26,10 @@ public:
     virtual uint32_t GetMappingIndex() const = 0;
     // Whether the shown destination name carries the slot prefix.
     virtual void SetShowPrefix(bool show) = 0;
+    virtual bool ShowsPrefix() const = 0;
     virtual void SetClickable(bool clickable) = 0;
+    // Whether the layout made the selector clickable when it was built.
+    virtual bool WasBuiltClickable() const = 0;
     // Whether the selector currently shows a destination.
     virtual bool ShowsDestination() const = 0;
 };

@@ -129,7 +129,13 @@ ParamMappingMgr::ParamMappingMgr(IParamManager& controller, JuceNorvaneLib::Midi
     };
 }
 
-ParamMappingMgr::~ParamMappingMgr() = default;
+ParamMappingMgr::~ParamMappingMgr()
+{
+    // The engine side has stopped by now.
+    delete mEngineView.exchange(nullptr);
+    for (MappingEngineView* view : mRetiredViews)
+        delete view;
+}
 
 void ParamMappingMgr::SetDescriptorLookup(ParamMappingInstrumentData::DescriptorLookup lookup)
 {
@@ -215,6 +221,9 @@ void ParamMappingMgr::Uninit()
     for (uint32_t id : mInitListenedIds)
         mController.RemoveParamListener(id, this);
     mInitListenedIds.clear();
+    for (int32_t id : mFixedMappingParams)
+        mController.RemoveParamListener(static_cast<uint32_t>(id), this);
+    mFixedMappingParams.clear();
     mPresetManager = nullptr;
 }
 
@@ -482,7 +491,26 @@ bool ParamMappingMgr::InitializeSlot(uint32_t slot, int32_t instrumentId, const 
 void ParamMappingMgr::SwapSlotStates(uint32_t slot)
 {
     if (slot < kSlotCount)
+    {
         std::swap(mCurrent[slot], mLoading[slot]);
+        // The generic and hardware families keep no decoded destinations, but the engine view
+        // must follow their mapping parameters.
+        for (const auto& [name, family] : mCurrent[slot].mFamilies)
+            if (IsFixedFamily(name))
+                for (int32_t id : family.mMappingParamIds)
+                    if (mFixedMappingParams.insert(id).second)
+                    {
+                        try
+                        {
+                            mController.AddParamListener(static_cast<uint32_t>(id), this);
+                        }
+                        catch (const std::out_of_range&)
+                        {
+                            mFixedMappingParams.erase(id);
+                        }
+                    }
+    }
+    PublishEngineView();
 }
 
 void ParamMappingMgr::RemoveBaseValue(int32_t id)
@@ -490,6 +518,7 @@ void ParamMappingMgr::RemoveBaseValue(int32_t id)
     mBaseValues.erase(std::remove_if(mBaseValues.begin(), mBaseValues.end(),
                                      [id](const BaseValue& entry) { return entry.mId == id; }),
                       mBaseValues.end());
+    PublishEngineView();
 }
 
 void ParamMappingMgr::UnlistenDestination(int32_t id)
@@ -572,6 +601,7 @@ bool ParamMappingMgr::ClearSlot(uint32_t slot, bool rebaseMainMacros)
                 ++it;
         }
     }
+    PublishEngineView();
     return true;
 }
 
@@ -637,6 +667,7 @@ void ParamMappingMgr::WriteMappingParam(int32_t mappingParamId, int32_t slot, in
         }
     }
     mController.SetParamValue(kOriginBookkeeping, static_cast<uint32_t>(mappingParamId), Int32Data(stored));
+    PublishEngineView();
 }
 
 // ----- Lookups -----
@@ -1021,7 +1052,16 @@ void ParamMappingMgr::ParamChangedNotification(uint32_t paramId, const ParamValu
             continue;
         const auto family = state.mFamilies.find(ref->second.mFamily);
         if (family != state.mFamilies.end() && ref->second.mIndex < family->second.mDestinationIds.size())
+        {
             family->second.mDestinationIds[ref->second.mIndex] = GetMappedDestId(id, ref->second.mDecodeSlot);
+            mMappingChanged.store(true);
+            PublishEngineView();
+        }
+    }
+    if (mFixedMappingParams.count(id) != 0)
+    {
+        mMappingChanged.store(true);
+        PublishEngineView();
     }
 }
 

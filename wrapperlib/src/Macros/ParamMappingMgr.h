@@ -16,9 +16,16 @@
 //     ...
 //     mapping.Uninit();
 //
-// It writes parameters only through `IParamManager`, with origin 2 for its bookkeeping writes.
-// Threading: everything on the message thread; the mapping-changed flag is the one value read from
-// the engine side (atomic).
+// It writes parameters only through `IParamManager`, with origin 2 for its bookkeeping writes,
+// 8 for the companion parameters it derives and 9 for destination values. A destination's value is
+// clamp(base + sum of its mappings' contributions, 0, 1) (ParamMappingMgrValues.cpp); mapping edits
+// are ParamMappingMgrEdits.cpp, names, titles and selectors ParamMappingMgrDisplay.cpp.
+//
+// Threading: everything on the message thread, except the engine entry points
+// (`ComputeMappedDestinationsForEngine`, `CopyBaseValuesForEngine`, `TestAndClearMappingChanged`),
+// which one engine thread may call at any time: they read only the immutable view the message
+// thread publishes on every change (ParamMappingMgrEngine.cpp), allocate nothing once their caches
+// are warm, take no lock and never throw.
 #pragma once
 
 #include "wrapperlib/src/Macros/MappingModel.h"
@@ -30,6 +37,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -43,6 +51,7 @@ class IUndoSystem;
 namespace Norvane::WrapperLib {
 
 class IMacroContentPanel;
+class IMappingEditHost;
 class IOutputHWManager;
 class IParamManager;
 class InstrumentParamDesc;
@@ -54,6 +63,78 @@ struct ParamDescriptor;
 struct MappingSlotRecord
 {
     std::optional<int32_t> mDescriptorInstrumentId;
+};
+
+// The engine side's view of parameter values: per slot, the values of the host-visible and of the
+// internal parameters by local index (an id with bit 31 reads the internal array). Unset arrays and
+// indices outside them read the parameter manager instead.
+struct MappingValueSnapshot
+{
+    std::array<const float*, 3> mVst{};
+    std::array<size_t, 3> mVstCount{};
+    std::array<const float*, 3> mInternal{};
+    std::array<size_t, 3> mInternalCount{};
+
+    // True and the value when the snapshot holds the id.
+    bool Read(int32_t id, float& out) const;
+};
+
+// The caches of the forward computation; emptied by `Clear` whenever the caller sees the
+// mapping-changed flag. Bases the forward computation stores live here too, so it never writes the
+// manager's base-value list. The engine entry points also empty the bases when the published view
+// changes.
+struct MappingEngineCaches
+{
+    static constexpr size_t kMaxDestinationsPerSource = 108;
+
+    MappingEngineCaches() { mBases.reserve(256); }
+
+    std::unordered_map<int32_t, std::vector<int32_t>> mDestinations;
+    std::unordered_map<int32_t, std::vector<MappingTarget>> mTargets;
+    std::vector<std::pair<int32_t, float>> mBases;
+    uint64_t mViewGeneration = 0;
+    std::set<int32_t> mFixedMappingParams;
+
+    void Clear()
+    {
+        mDestinations.clear();
+        mTargets.clear();
+        mBases.clear();
+    }
+};
+
+// The immutable picture of the mapping structure and the base values that the message thread
+// publishes for the engine side on every change (ParamMappingMgr::PublishEngineView).
+struct MappingEngineView
+{
+    struct Destination
+    {
+        std::vector<MappingTarget> mTargets;
+        bool mTwoStep = false;
+        bool mMappable = false;
+    };
+
+    uint64_t mGeneration = 0;
+    std::unordered_map<int32_t, std::vector<int32_t>> mSourceDestinations;
+    std::unordered_map<int32_t, Destination> mDestinations;
+    std::vector<std::pair<int32_t, float>> mBases;
+};
+
+// One collected mapping of the working slot (`CollectCurrentMappings`).
+struct CollectedMapping
+{
+    int32_t mSource = -1;
+    int32_t mDestination = -1;
+    int32_t mSecondDestination = -1;
+    int32_t mIndex = 0;
+};
+
+// One destination offered to a source's selector.
+struct SelectableDestination
+{
+    int32_t mMappedSlot = 0;
+    std::string mName;
+    std::string mText;
 };
 
 // Options of `LoadCurrentSlot`.
@@ -85,6 +166,8 @@ public:
     IMacroContentPanel* GetMacroPanel() const { return mMacroPanel; }
     void SetOutputHWManager(IOutputHWManager* manager) { mOutputHWManager = manager; }
     void SetUndoSystem(const JuceNorvaneLib::IUndoSystem* undoSystem) { mUndoSystem = undoSystem; }
+    // The plug-in object's undo records, gestures and preset notices (null: none of them).
+    void SetEditHost(IMappingEditHost* host) { mEditHost = host; }
     // The preset side's busy query (a preset loads or a state is restored); by default the
     // parameter manager's IsLoading.
     void SetBusyLoadingQuery(std::function<bool()> query) { mBusyLoading = std::move(query); }
@@ -150,6 +233,75 @@ public:
     // Makes `part` the current slot after a preset load.
     virtual void SelectPart(uint32_t part);
 
+    // ----- Mapping arithmetic and value propagation (ParamMappingMgrValues.cpp) -----
+
+    float GetMappingContribution(const MappingTarget& target, int32_t destination) const;
+    float SumMappingContributions(const std::vector<MappingTarget>& targets, int32_t destination) const;
+    // The base of a destination; `value` becomes it when there is none yet.
+    float GetOrAddBaseValue(int32_t id, float value);
+    void SetBaseValue(int32_t id, float base);
+    std::optional<float> FindBaseValue(int32_t id) const;
+    void CopyBaseValues(std::vector<std::pair<int32_t, float>>& out) const;
+    // The forward computation on the message thread: appends {destination, value} pairs for a
+    // source change; writes no parameter.
+    void ComputeMappedDestinations(int32_t source, float value, const MappingValueSnapshot* snapshot,
+                                   std::vector<std::pair<int32_t, float>>& out, MappingEngineCaches& caches) const;
+
+    // ----- Engine side (one engine thread; real-time safe once `caches` and `out` are warm) -----
+    // They read only the published view and the snapshot (every value they need must be in it),
+    // never the parameters or the message thread's structures; the results equal the message
+    // thread's computation.
+    void ComputeMappedDestinationsForEngine(int32_t source, float value, const MappingValueSnapshot& snapshot,
+                                            std::vector<std::pair<int32_t, float>>& out,
+                                            MappingEngineCaches& caches) const;
+    void CopyBaseValuesForEngine(std::vector<std::pair<int32_t, float>>& out) const;
+    // Rebuilds and publishes the engine view (message thread; called by every change).
+    void PublishEngineView();
+    void ApplyBaseValue(uint32_t origin, int32_t destination, float base);
+    void PropagateSourceEdit(uint32_t origin, int32_t source, float value);
+    void SetSourceAndDestinations(int32_t source, float value);
+    void OnMappingAttributeEdited(uint32_t origin, int32_t paramId);
+    void FitMacroToCurrentValues(int32_t macro, uint64_t entry);
+    bool InsertEnvelopeMidPoint(const MappingEnvelope& envelope, float x, float y);
+    void ApplyLinkedValues(int32_t destination);
+    void PropagateToDirectSources(const std::vector<MappingTarget>& targets, int32_t destination, float value,
+                                  float total);
+    void WriteMappingCompanions(const std::vector<MappingTarget>& targets, int32_t destination, float base,
+                                float value);
+    // Appends the mapping targets of a destination (at most 36; a 37th throws std::length_error).
+    int32_t FindMappingEntry(int32_t destination, std::vector<MappingTarget>& out) const;
+    bool FindMappingOfSource(int32_t source, uint64_t n, int32_t& mappingParam, MappingTarget& target,
+                             std::pair<std::string, uint64_t>& familyRef) const;
+
+    // ----- Mapping and macro edits (ParamMappingMgrEdits.cpp) -----
+
+    void SetMapping(int32_t source, int32_t destination, int32_t n);
+    void ResetMappingParams(const MappingTarget& target);
+    bool IsMacroParam(int32_t id) const;
+    bool IsMappableParam(int32_t id) const;
+    int32_t SelectMapAssignTarget(int32_t source);
+    int32_t SelectMapAssignTargetByName(const std::string& name);
+    void AssignToCurrentMacro(int32_t paramId);
+    bool SetMappingByName(const std::string& sourceName, const std::string& destinationName, int32_t n, int32_t depth);
+    std::vector<SelectableDestination> GetSelectableDestinations(const std::string& sourceName, bool withPrefix);
+    bool GetMacroNumber(int32_t id, int32_t& out) const;
+    uint32_t GetCurrentMappingPage(int32_t kind) const;
+    int32_t GetCurrentMacroIndex() const;
+    void SelectMacro(int32_t index);
+    bool IsListenedDestination(int32_t id) const;
+
+    // ----- Display names, titles and selectors (ParamMappingMgrDisplay.cpp) -----
+
+    void GetParamDisplayNameParts(int32_t id, std::string& name, std::string& prefix) const;
+    std::string GetMappedParamDisplayName(int32_t id, bool withPrefix) const;
+    void RefreshMappedTitles(int32_t source);
+    void UpdateSelectorsOfSource(int32_t source, int32_t destination, int32_t index);
+    std::vector<CollectedMapping> CollectCurrentMappings() const;
+    void RefreshAssignmentDisplays();
+    void OnMacroNameChanged(int32_t id);
+    void RecordParamSelector(int32_t source, IParamSelector* selector);
+    void UnrecordParamSelector(const std::string& sourceName, IParamSelector* selector);
+
     // ----- State -----
 
     MappingSlotState& GetCurrentState(uint32_t slot) { return mCurrent[slot]; }
@@ -214,6 +366,27 @@ private:
     };
 
     const InstrumentParamDesc* FindDescriptors(int32_t instrumentId) const;
+    // Value helpers: a missing parameter reads 0 and is not written.
+    float ValueOf(int32_t id) const;
+    void WriteFloat(uint32_t origin, int32_t id, float value);
+    const MappableSource* FindSource(int32_t id) const;
+    bool IsTwoStep(int32_t id) const;
+    int32_t FindIdInSlot(const std::string& name, uint32_t slot) const;
+    static int32_t ToParamId(uint32_t slot, uint32_t localIndex);
+    float ContributionWith(const MappingTarget& target, bool twoStep) const;
+    float DestinationBaseForEngine(int32_t destination, int32_t source, float value,
+                                   const std::vector<MappingTarget>& targets, const MappingValueSnapshot* snapshot,
+                                   MappingEngineCaches& caches) const;
+    void ComputeMappedDestination(int32_t destination, int32_t source, float value,
+                                  const MappingValueSnapshot* snapshot, std::vector<std::pair<int32_t, float>>& out,
+                                  MappingEngineCaches& caches, int depth) const;
+    void ComputeForSource(int32_t source, float value, const MappingValueSnapshot* snapshot,
+                          std::vector<std::pair<int32_t, float>>& out, MappingEngineCaches& caches, int depth) const;
+    void EngineForSource(const MappingEngineView& view, int32_t source, float value,
+                         const MappingValueSnapshot& snapshot, std::vector<std::pair<int32_t, float>>& out,
+                         MappingEngineCaches& caches, int depth) const;
+    const MappingEngineView* AcquireEngineView() const;
+    void ReleaseEngineView() const;
     uint32_t MacroCount(uint32_t slot) const;
     std::optional<uint32_t> ReservedId(size_t optionalIndex) const;
     void WriteReserved(size_t optionalIndex, const ParamValue& value);
@@ -245,6 +418,7 @@ private:
     IMacroContentPanel* mMacroPanel = nullptr;
     IOutputHWManager* mOutputHWManager = nullptr;
     const JuceNorvaneLib::IUndoSystem* mUndoSystem = nullptr;
+    IMappingEditHost* mEditHost = nullptr;
     std::function<bool()> mBusyLoading;
     ParamMappingInstrumentData::DescriptorLookup mDescriptorLookup;
     std::string mResourcesFolder;
@@ -260,6 +434,13 @@ private:
     bool mSlotSelectionEnabled = false;
     bool mSlotSelectionBlocked = false;
     std::vector<BaseValue> mBaseValues;
+    // The published engine view; replaced views wait in mRetiredViews until the engine side's
+    // hazard pointer no longer names them.
+    std::atomic<MappingEngineView*> mEngineView{nullptr};
+    mutable std::atomic<const MappingEngineView*> mEngineHazard{nullptr};
+    std::vector<MappingEngineView*> mRetiredViews;
+    uint64_t mViewGeneration = 0;
+    std::set<int32_t> mFixedMappingParams;
     std::array<MappingSlotState, kSlotCount> mCurrent;
     std::array<MappingSlotState, kSlotCount> mLoading;
     std::array<std::vector<DefaultMacro>, kInstrumentCount> mDefaultMacros;
@@ -268,6 +449,8 @@ private:
     bool mUserChangedMacro = false;
     std::atomic<bool> mMappingChanged{false};
     bool mChord = false;
+    int mPropagationDepth = 0;
+    int mDisplayDepth = 0;
     std::vector<uint32_t> mInitListenedIds;
     std::vector<int32_t> mPartTransferList;
 };

@@ -70,11 +70,17 @@ public:
     void SetText(const std::string& text) override { mText = text; }
     void Repaint() override { ++mRepaints; }
     void SendIntSignal(const std::string& name, int32_t value) override { mSignals.emplace_back(name, value); }
-    uint32_t GetMappingIndex() const override { return 0; }
-    void SetShowPrefix(bool) override {}
-    void SetClickable(bool) override {}
+    uint32_t GetMappingIndex() const override { return mMappingIndex; }
+    void SetShowPrefix(bool show) override { mShowPrefix = show; }
+    bool ShowsPrefix() const override { return mShowPrefix; }
+    void SetClickable(bool clickable) override { mClickable = clickable; }
+    bool WasBuiltClickable() const override { return mBuiltClickable; }
     bool ShowsDestination() const override { return false; }
 
+    uint32_t mMappingIndex = 0;
+    bool mBuiltClickable = false;
+    bool mClickable = false;
+    bool mShowPrefix = false;
     std::string mText = "shown";
     int mRepaints = 0;
     std::vector<std::pair<std::string, int32_t>> mSignals;
@@ -90,10 +96,15 @@ public:
     {
         mLoadedSlots.emplace_back(origin, slot);
     }
-    void UpdateBaseFromDestination(uint32_t origin, uint32_t paramId, float) override
+    void UpdateBaseFromDestination(uint32_t origin, uint32_t paramId, float value) override
     {
         mBaseUpdates.emplace_back(origin, paramId);
+        if (mRealBaseUpdates)
+            ParamMappingMgr::UpdateBaseFromDestination(origin, paramId, value);
     }
+
+    // Runs the manager's own base update as well (value propagation tests).
+    bool mRealBaseUpdates = false;
 
     std::vector<std::pair<uint32_t, uint32_t>> mLoadedSlots;
     std::vector<std::pair<uint32_t, uint32_t>> mBaseUpdates;
