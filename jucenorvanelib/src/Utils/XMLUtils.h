@@ -182,7 +182,8 @@ std::optional<T> GetOptionalBoundedAttribute(const std::string& name, const std:
 // ----- title search -----
 
 // The element, or the first of its subtree in pre-order, whose "title" (string constants
-// substituted, cut at its first ':') equals `title`; null when none (or `element` is null).
+// substituted, cut at its first ':') equals `title`; null when none (or `element` is null). A title
+// whose constants cannot be resolved (a loop variable outside its loop) does not match.
 xml_tools::Node* FindNodeByTitle(xml_tools::Node* element, const std::string& title, const BasicShared& shared);
 // Every element of the subtree (the element itself first, then depth first) named `name`.
 std::vector<xml_tools::Node*> CollectNodesNamed(xml_tools::Node* element, const std::string& name);
