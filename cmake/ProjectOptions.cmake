@@ -17,10 +17,30 @@ set(CMAKE_RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/lib")
 set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/archive")
 
+# Sanitizer builds (one at a time). ThreadSanitizer builds the concurrency tests (label
+# "concurrency"); the address build runs the whole suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer; the fuzz build (clang only) compiles everything for libFuzzer and adds
+# the fuzz targets of fuzz/. Every sanitizer report is fatal, so a test or a fuzz run fails on it.
 option(KESTREL_SANITIZE_THREAD "Build with ThreadSanitizer" OFF)
+option(KESTREL_SANITIZE_ADDRESS "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(KESTREL_FUZZ "Build the libFuzzer targets (clang) with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 if(KESTREL_SANITIZE_THREAD)
     add_compile_options(-fsanitize=thread -g)
     add_link_options(-fsanitize=thread)
+endif()
+if(KESTREL_SANITIZE_ADDRESS)
+    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
+                        -fno-omit-frame-pointer -g)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+if(KESTREL_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "KESTREL_FUZZ needs clang (libFuzzer): configure with the \"fuzz\" preset")
+    endif()
+    # Libraries get the coverage hooks; only the fuzz targets link libFuzzer's main (fuzz/).
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+                        -fno-omit-frame-pointer -g)
+    add_link_options(-fsanitize=address,undefined)
 endif()
 
 find_program(CCACHE_PROGRAM ccache)

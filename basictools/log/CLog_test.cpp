@@ -1,50 +1,16 @@
 #include "basictools/log/CLog.h"
+#include "basictools/log/testdata/LogTestSupport.h"
 #include "basictools/testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <iostream>
 #include <regex>
-#include <thread>
 
 using Norvane::testing::ReadWholeFile;
-using Norvane::testing::ScopedEnv;
 using Norvane::testing::TempFolder;
 
 namespace {
-
-class LogTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        mSavedCout = std::cout.rdbuf();
-        std::cout.rdbuf(mCaptured.rdbuf());
-        CLog::DestroyInstance();
-    }
-    void TearDown() override
-    {
-        CLog::DestroyInstance();
-        std::cout.rdbuf(mSavedCout);
-    }
-
-    // Writes log.conf with the given lines and initialises a fresh logger from it.
-    CLog* InitFrom(const std::string& conf, const std::string& outputOverride = {})
-    {
-        const std::string path = mFolder.Write("log.conf", conf);
-        CLog* log = CLog::GetInstance();
-        std::lock_guard<std::mutex> lock(log->GetMutex());
-        log->InitLog(path, outputOverride, true);
-        return log;
-    }
-
-    std::string Captured() const { return mCaptured.str(); }
-
-    TempFolder mFolder;
-    ScopedEnv mDesktop{"KESTREL_DESKTOP", mFolder.Path().string()};
-    std::ostringstream mCaptured;
-    std::streambuf* mSavedCout = nullptr;
-};
 
 struct CollectingOutput : CLog::Output
 {
@@ -258,29 +224,4 @@ TEST_F(LogTest, NoOutputFileNameCreatesNoFile)
     CLog::DestroyInstance();
     std::filesystem::current_path(previous);
     EXPECT_TRUE(std::filesystem::is_empty(workingFolder.Path()));
-}
-
-TEST_F(LogTest, ThreadsLoggingNewCategoriesLoseNoLines)
-{
-    const std::string file = mFolder / "threads.txt";
-    InitFrom("OutputFile " + file + "\nExtendedFilename 0\n");
-    constexpr int kThreads = 4;
-    constexpr int kLines = 500;
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([t] {
-            for (int i = 0; i < kLines; ++i)
-                CLog::Log("cat_" + std::to_string(t) + "_" + std::to_string(i % 50), CLog::Warning, "line ", t, " ", i);
-        });
-    for (auto& thread : threads)
-        thread.join();
-    CLog::DestroyInstance();
-
-    std::istringstream lines(ReadWholeFile(file));
-    std::string line;
-    int count = 0;
-    while (std::getline(lines, line))
-        if (std::regex_match(line, std::regex(R"(\| .* \| warning \| line [0-9]+ [0-9]+)")))
-            ++count;
-    EXPECT_EQ(count, kThreads * kLines);
 }

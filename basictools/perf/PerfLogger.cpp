@@ -347,34 +347,56 @@ void PerfLogger::ReportLoop()
 // ---------------------------------------------------------------------------------------------
 // MeasureSet
 
+namespace {
+
+constexpr auto kRelaxed = std::memory_order_relaxed;
+
+// The measuring thread is the only writer of a figure: a load and a store, no read-modify-write.
+template <typename T>
+void Add(std::atomic<T>& figure, T amount)
+{
+    figure.store(figure.load(kRelaxed) + amount, kRelaxed);
+}
+
+template <typename T>
+void KeepMinimum(std::atomic<T>& figure, T value)
+{
+    if (value < figure.load(kRelaxed))
+        figure.store(value, kRelaxed);
+}
+
+template <typename T>
+void KeepMaximum(std::atomic<T>& figure, T value)
+{
+    if (value > figure.load(kRelaxed))
+        figure.store(value, kRelaxed);
+}
+
+} // namespace
+
 void PerfLogger::MeasureSet::ColumnStats::Reset(bool ratio)
 {
-    mIsRatio = ratio;
-    if (ratio)
-    {
-        mMin.ratio = std::numeric_limits<double>::max();
-        mMax.ratio = 0.0;
-        mTotal.ratio = 0.0;
-    }
-    else
-    {
-        mMin.ns = std::numeric_limits<int64_t>::max();
-        mMax.ns = 0;
-        mTotal.ns = 0;
-    }
-    mCount = 0;
-    mRatioCount = 0;
+    mIsRatio.store(ratio, kRelaxed);
+    mMinNs.store(std::numeric_limits<int64_t>::max(), kRelaxed);
+    mMaxNs.store(0, kRelaxed);
+    mTotalNs.store(0, kRelaxed);
+    mMinRatio.store(std::numeric_limits<double>::max(), kRelaxed);
+    mMaxRatio.store(0.0, kRelaxed);
+    mTotalRatio.store(0.0, kRelaxed);
+    mCount.store(0, kRelaxed);
+    mRatioCount.store(0, kRelaxed);
 }
 
 PerfLogger::MeasureSet::MeasureSet(std::vector<std::string> columnNames, std::atomic<int32_t>* bufferIndex, bool enabled)
     : mBufferIndex(bufferIndex), mEnabled(enabled)
 {
-    mColumns.resize(columnNames.size());
+    // Columns and figures hold atomics: the vectors are built at their size and never grow.
+    mColumns = std::vector<Column>(columnNames.size());
     for (size_t i = 0; i < columnNames.size(); ++i)
         mColumns[i].mName = std::move(columnNames[i]);
     for (auto& stats : mStats)
     {
-        stats.resize(mColumns.size());
+        stats = std::vector<ColumnStats>(mColumns.size());
         for (ColumnStats& s : stats)
             s.Reset(false);
     }
@@ -398,16 +420,17 @@ void PerfLogger::MeasureSet::AddMeasure(size_t column, int64_t durationNs)
         const int32_t buffer = mBufferIndex->load(std::memory_order_acquire);
         ColumnStats& s = mStats[buffer][column];
         const bool histogram = mHistoActive && column == mHistoColumn;
+        const int64_t budget = c.mBudget.load(kRelaxed);
         int bin = -1;
-        if (c.mBudget > 0)
+        if (budget > 0)
         {
-            if (durationNs > c.mBudget)
-                ++s.mCount;
-            const double ratio = static_cast<double>(durationNs) / static_cast<double>(c.mBudget);
-            s.mTotal.ratio += ratio;
-            s.mMin.ratio = std::min(s.mMin.ratio, ratio);
-            s.mMax.ratio = std::max(s.mMax.ratio, ratio);
-            ++s.mRatioCount;
+            if (durationNs > budget)
+                Add(s.mCount, 1u);
+            const double ratio = static_cast<double>(durationNs) / static_cast<double>(budget);
+            Add(s.mTotalRatio, ratio);
+            KeepMinimum(s.mMinRatio, ratio);
+            KeepMaximum(s.mMaxRatio, ratio);
+            Add(s.mRatioCount, 1u);
             if (histogram)
             {
                 const double low = mHistoSettings.mHistoMinRatio;
@@ -423,10 +446,10 @@ void PerfLogger::MeasureSet::AddMeasure(size_t column, int64_t durationNs)
         }
         else
         {
-            s.mMin.ns = std::min(s.mMin.ns, durationNs);
-            s.mMax.ns = std::max(s.mMax.ns, durationNs);
-            s.mTotal.ns += durationNs;
-            ++s.mCount;
+            KeepMinimum(s.mMinNs, durationNs);
+            KeepMaximum(s.mMaxNs, durationNs);
+            Add(s.mTotalNs, durationNs);
+            Add(s.mCount, 1u);
             if (histogram)
             {
                 const int64_t low = mHistoSettings.mHistoMin;
@@ -441,7 +464,7 @@ void PerfLogger::MeasureSet::AddMeasure(size_t column, int64_t durationNs)
             }
         }
         if (bin >= 0)
-            ++mBins[buffer][bin];
+            Add(mBins[buffer][static_cast<size_t>(bin)], 1);
     }
     c.mStartTick = 0;
     c.mAccumulated = 0;
@@ -451,11 +474,12 @@ void PerfLogger::MeasureSet::SetColumnBudget(size_t column, int64_t budgetNs)
 {
     Column& c = mColumns[column];
     ColumnStats& s = mStats[mBufferIndex->load(std::memory_order_acquire)][column];
-    if (c.mBudget <= 0 && budgetNs > 0)
+    const int64_t previous = c.mBudget.load(kRelaxed);
+    if (previous <= 0 && budgetNs > 0)
         s.Reset(true);
-    else if (c.mBudget > 0 && budgetNs <= 0)
+    else if (previous > 0 && budgetNs <= 0)
         s.Reset(false);
-    c.mBudget = budgetNs;
+    c.mBudget.store(budgetNs, kRelaxed);
 }
 
 void PerfLogger::MeasureSet::ConfigureHistogram(size_t column, const PerfLoggerConf& conf)
@@ -479,15 +503,25 @@ void PerfLogger::MeasureSet::ConfigureHistogram(size_t column, const PerfLoggerC
     else if (mHistoSettings.mHistoMax == mHistoSettings.mHistoMin)
         mHistoSettings.mHistoMax = mHistoSettings.mHistoMin + 1;
 
-    mBins[mBufferIndex->load(std::memory_order_acquire)].fill(0);
+    for (auto& count : mBins[mBufferIndex->load(std::memory_order_acquire)])
+        count.store(0, kRelaxed);
     // The console of this platform takes UTF-8 as it is: no code page to switch for the block glyphs.
 }
 
 void PerfLogger::MeasureSet::ResetBuffer(int32_t buffer)
 {
     for (size_t i = 0; i < mColumns.size(); ++i)
-        mStats[buffer][i].Reset(mColumns[i].mBudget > 0);
-    mBins[buffer].fill(0);
+        mStats[buffer][i].Reset(mColumns[i].mBudget.load(kRelaxed) > 0);
+    for (auto& count : mBins[buffer])
+        count.store(0, kRelaxed);
+}
+
+PerfLogger::MeasureSet::Bins PerfLogger::MeasureSet::GetBins(int32_t buffer) const
+{
+    Bins bins{};
+    for (size_t i = 0; i < bins.size(); ++i)
+        bins[i] = mBins[buffer][i].load(kRelaxed);
+    return bins;
 }
 
 size_t PerfLogger::MeasureSet::LongestColumnName()
@@ -526,27 +560,32 @@ bool PerfLogger::MeasureSet::Report(std::ostream& out, bool color, size_t nameWi
     for (size_t i = 0; i < mColumns.size(); ++i)
     {
         const ColumnStats& s = mStats[buffer][i];
-        if (s.mIsRatio && s.mRatioCount > 0)
+        const bool isRatio = s.mIsRatio.load(kRelaxed);
+        const uint32_t count = s.mCount.load(kRelaxed);
+        const uint32_t ratioCount = s.mRatioCount.load(kRelaxed);
+        if (isRatio && ratioCount > 0)
         {
-            const double maximum = s.mMax.ratio * 100.0;
+            const double maximum = s.mMaxRatio.load(kRelaxed) * 100.0;
             const std::string& c = maximum >= 100.0 ? red : maximum >= 40.0 ? yellow : maximum >= 10.0 ? green : std::string();
             out << std::fixed << std::setprecision(1) << std::setfill(' ');
             out << c << std::left << std::setw(width) << mColumns[i].mName << reset << std::right << "| Avg: "
-                << std::setw(4) << s.mTotal.ratio / s.mRatioCount * 100.0 << "%, Min: " << std::setw(4)
-                << s.mMin.ratio * 100.0 << "%, Max: " << c << std::setw(4) << maximum << reset
-                << "%. >100%: " << s.mCount << ", N: " << s.mRatioCount << ".\n";
+                << std::setw(4) << s.mTotalRatio.load(kRelaxed) / ratioCount * 100.0 << "%, Min: " << std::setw(4)
+                << s.mMinRatio.load(kRelaxed) * 100.0 << "%, Max: " << c << std::setw(4) << maximum << reset
+                << "%. >100%: " << count << ", N: " << ratioCount << ".\n";
             printed = true;
         }
-        else if (!s.mIsRatio && s.mCount > 0)
+        else if (!isRatio && count > 0)
         {
             out << std::setfill(' ') << std::left << std::setw(width) << mColumns[i].mName << "| Avg: "
-                << ScaleToUnit(s.mTotal.ns / s.mCount) << UnitName() << ", Min: " << ScaleToUnit(s.mMin.ns) << UnitName()
-                << ", Max: " << ScaleToUnit(s.mMax.ns) << UnitName() << ", N: " << s.mCount << ".\n";
+                << ScaleToUnit(s.mTotalNs.load(kRelaxed) / count) << UnitName() << ", Min: "
+                << ScaleToUnit(s.mMinNs.load(kRelaxed)) << UnitName() << ", Max: " << ScaleToUnit(s.mMaxNs.load(kRelaxed))
+                << UnitName() << ", N: " << count << ".\n";
             printed = true;
         }
     }
     if (mHistoActive)
-        printed = PrintHistogram(out, mBins[buffer], mColumns[mHistoColumn].mName, mStats[buffer][mHistoColumn].mIsRatio)
+        printed = PrintHistogram(out, GetBins(buffer), mColumns[mHistoColumn].mName,
+                                 mStats[buffer][mHistoColumn].mIsRatio.load(kRelaxed))
                   || printed;
     return printed;
 }

@@ -19,6 +19,11 @@
 // system call) and write only the statistics buffer that the logger's buffer index selects; the
 // report thread resets the other buffer, switches the index, waits 1 ms and prints the buffer just
 // left. One column is measured by one thread at a time. Creating a set blocks ~10 ms (calibration).
+// The two threads hand the figures over without a lock: every figure (and a column's budget) is a
+// relaxed atomic, written only by the measuring thread with a plain load and store (no locked
+// instruction on x86) and read or reset by the report thread. A measure still being added when
+// the report reads its buffer may show in some figures of that report and not in others; no figure
+// is ever torn.
 #pragma once
 
 #include "basictools/perf/CRefCountedSingleton.h"
@@ -122,24 +127,24 @@ public:
         std::string mName;
         uint64_t mStartTick = 0;   // time-stamp counter at Start, 0 when no measure runs
         int64_t mAccumulated = 0;  // nanoseconds added to the next recorded duration
-        int64_t mBudget = 0;       // nanoseconds; above 0 the column keeps ratio statistics
+        // Nanoseconds; above 0 the column keeps ratio statistics. Read by the report thread's reset.
+        std::atomic<int64_t> mBudget{0};
     };
 
-    // Nanoseconds in duration mode, ratios in ratio mode.
-    union Slot
-    {
-        int64_t ns;
-        double ratio;
-    };
-
+    // One column's figures in one buffer; see the header comment for the threading.
     struct ColumnStats
     {
-        bool mIsRatio = false;
-        Slot mMin{};
-        Slot mMax{};
-        Slot mTotal{};
-        uint32_t mCount = 0;      // measures (duration mode) or measures above the budget (ratio mode)
-        uint32_t mRatioCount = 0; // measures in ratio mode
+        std::atomic<bool> mIsRatio{false};
+        // Duration mode, nanoseconds.
+        std::atomic<int64_t> mMinNs{0};
+        std::atomic<int64_t> mMaxNs{0};
+        std::atomic<int64_t> mTotalNs{0};
+        // Ratio mode.
+        std::atomic<double> mMinRatio{0.0};
+        std::atomic<double> mMaxRatio{0.0};
+        std::atomic<double> mTotalRatio{0.0};
+        std::atomic<uint32_t> mCount{0};      // measures (duration mode) or measures above the budget (ratio mode)
+        std::atomic<uint32_t> mRatioCount{0}; // measures in ratio mode
 
         void Reset(bool ratio);
     };
@@ -169,7 +174,8 @@ public:
     bool HasHistogram() const { return mHistoActive; }
     size_t GetHistogramColumn() const { return mHistoColumn; }
     const ColumnStats& GetStats(int32_t buffer, size_t column) const { return mStats[buffer][column]; }
-    const Bins& GetBins(int32_t buffer) const { return mBins[buffer]; }
+    // A copy of the histogram counts of one buffer.
+    Bins GetBins(int32_t buffer) const;
     const PerfLoggerConf& GetHistogramSettings() const { return mHistoSettings; }
     double GetMicrosecondsPerTick() const { return mMicrosecondsPerTick; }
 
@@ -195,7 +201,7 @@ private:
     std::mutex mMutex;
     double mMicrosecondsPerTick = 0.0;
     bool mEnabled = false;
-    Bins mBins[2]{};
+    std::array<std::atomic<int32_t>, kBinCount> mBins[2]{};
     size_t mHistoColumn = 0;
     bool mHistoActive = false;
     PerfLoggerConf mHistoSettings; // the histogram settings, copied when the histogram is attached

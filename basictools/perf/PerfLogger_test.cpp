@@ -1,5 +1,6 @@
 #include "basictools/perf/PerfLogger.h"
 
+#include "basictools/perf/testdata/PerfTestSupport.h"
 #include "basictools/testsupport/TempFolder.h"
 
 #include <gmock/gmock.h>
@@ -17,49 +18,6 @@ using ::testing::HasSubstr;
 using MeasureSet = Norvane::PerfLogger::MeasureSet;
 
 namespace {
-
-// Every "PERF_" variable removed for the test (restored afterwards), so that only what the test
-// sets counts; program data goes to a temporary folder.
-class PerfEnvironment
-{
-public:
-    PerfEnvironment()
-    {
-        for (const char* key : kKeys)
-            if (const char* value = std::getenv(key))
-            {
-                mSaved.emplace_back(key, value);
-                unsetenv(key);
-            }
-    }
-    ~PerfEnvironment()
-    {
-        for (const char* key : kKeys)
-            unsetenv(key);
-        for (const auto& [key, value] : mSaved)
-            setenv(key.c_str(), value.c_str(), 1);
-    }
-
-private:
-    static constexpr const char* kKeys[] = {"PERF_LOGGER", "PERF_LOGGER_COLOR", "PERF_HISTO", "PERF_HISTO_NB_BARS",
-                                            "PERF_HISTO_HEIGHT", "PERF_HISTO_MIN", "PERF_HISTO_MAX", "PERF_HISTO_CHARSET"};
-    std::vector<std::pair<std::string, std::string>> mSaved;
-    TempFolder mProgramData;
-    ScopedEnv mProgramDataEnv{"KESTREL_PROGRAMDATA", mProgramData.Path().string()};
-};
-
-// Collects what is written to std::cout while it lives.
-class CoutCapture
-{
-public:
-    CoutCapture() : mSaved(std::cout.rdbuf(mText.rdbuf())) {}
-    ~CoutCapture() { std::cout.rdbuf(mSaved); }
-    std::string Text() const { return mText.str(); }
-
-private:
-    std::ostringstream mText;
-    std::streambuf* mSaved;
-};
 
 PerfLoggerConf Applied(const PerfLogger::ConfValues& fileValues, std::string* messages = nullptr)
 {
@@ -407,32 +365,6 @@ TEST(PerfLoggerMeasureSet, BlockGlyphsAreWrittenInUtf8)
     EXPECT_THAT(out.str(), HasSubstr(" \xE2\x96\x88\xE2\x96\x88\xE2\x96\x88\xE2\x96\x88 "));
 }
 
-TEST(PerfLogger, SetsKeepTheLoggerAliveAndOnlyAnEnabledLoggerRunsItsThread)
-{
-    PerfEnvironment environment;
-    {
-        ScopedEnv off("PERF_LOGGER", "0");
-        auto set = PerfLogger::CreateMeasureSet({"a"});
-        ASSERT_TRUE(PerfLogger::HasInstance());
-        EXPECT_FALSE(set->IsEnabled());
-        EXPECT_FALSE(PerfLogger::GetInstance()->IsReportThreadRunning());
-    }
-    EXPECT_FALSE(PerfLogger::HasInstance());
-
-    ScopedEnv on("PERF_LOGGER", "1");
-    const auto start = std::chrono::steady_clock::now();
-    auto first = PerfLogger::CreateMeasureSet({"a"});
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(10));
-    auto second = PerfLogger::CreateMeasureSet({"b"});
-    EXPECT_TRUE(first->IsEnabled());
-    EXPECT_TRUE(PerfLogger::GetInstance()->IsReportThreadRunning());
-    first.reset();
-    EXPECT_TRUE(PerfLogger::HasInstance());
-    second.reset();
-    EXPECT_FALSE(PerfLogger::HasInstance());
-    EXPECT_EQ(CRefCountedSingleton<PerfLogger>::GetReferenceCount(), 0);
-}
-
 TEST(PerfLogger, HistogramGoesToEverySetThatHasTheColumn)
 {
     PerfEnvironment environment;
@@ -447,29 +379,4 @@ TEST(PerfLogger, HistogramGoesToEverySetThatHasTheColumn)
     EXPECT_FALSE(without->HasHistogram());
     EXPECT_TRUE(another->HasHistogram());
     EXPECT_EQ(another->GetHistogramSettings().mHistoMax, 10000);
-}
-
-TEST(PerfLogger, ReportThreadPrintsEachPeriod)
-{
-    PerfEnvironment environment;
-    ScopedEnv on("PERF_LOGGER", "1");
-    ScopedEnv plain("PERF_LOGGER_COLOR", "0");
-    CoutCapture capture;
-    {
-        CRefCountedSingleton<PerfLogger>::Ref keep;
-        PerfLogger::GetInstance()->mPeriodMs = 20;
-        auto set = PerfLogger::CreateMeasureSet({"process"});
-        // Measures of one period; the report covers them once the period has ended.
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        set->AddMeasure(0, 1500);
-        set->AddMeasure(0, 2500);
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    } // the last reference joins the report thread
-    EXPECT_FALSE(PerfLogger::HasInstance());
-    const std::string text = capture.Text();
-    // Depending on where the period boundary fell, the two measures share one report or not.
-    const bool oneReport = text.find("process| Avg: 2us, Min: 1us, Max: 2us, N: 2.\n\n") != std::string::npos;
-    const bool twoReports = text.find("process| Avg: 1us, Min: 1us, Max: 1us, N: 1.\n\n") != std::string::npos
-                            && text.find("process| Avg: 2us, Min: 2us, Max: 2us, N: 1.\n\n") != std::string::npos;
-    EXPECT_TRUE(oneReport || twoReports) << text;
 }

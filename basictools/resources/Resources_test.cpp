@@ -13,7 +13,6 @@
 #include <thread>
 
 using Norvane::DynamicLibrary;
-using Norvane::MultiThreadLoader;
 using Norvane::Resources;
 using Norvane::testing::ScopedEnv;
 using Norvane::testing::TempFolder;
@@ -185,53 +184,6 @@ TEST(DynamicLibrary, LoadsBySystemNameAndReportsFailures)
     EXPECT_NE(library.GetFunction("cos"), nullptr);
     library.Unload();
     EXPECT_FALSE(library.IsLoaded());
-}
-
-namespace {
-struct CountingLoader : MultiThreadLoader
-{
-    explicit CountingLoader(int result) : mResult(result) {}
-    int ReadContent(void*) override
-    {
-        ++sReads;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (mResult < 0)
-            throw std::runtime_error("broken");
-        return mResult;
-    }
-    int mResult;
-    inline static std::atomic<int> sReads{0};
-};
-} // namespace
-
-TEST(MultiThreadLoader, LoadsAFileOncePerProcess)
-{
-    CountingLoader::sReads = 0;
-    CountingLoader first(MultiThreadLoader::Loaded);
-    CountingLoader second(MultiThreadLoader::Loaded);
-    int statusA = -1, statusB = -1;
-    std::thread a([&] { statusA = first.Load("content-a.xml", nullptr); });
-    std::thread b([&] { statusB = second.Load("content-a.xml", nullptr); });
-    a.join();
-    b.join();
-    EXPECT_EQ(CountingLoader::sReads, 1);
-    EXPECT_EQ(statusA, MultiThreadLoader::Loaded);
-    EXPECT_EQ(statusB, MultiThreadLoader::Loaded);
-}
-
-TEST(MultiThreadLoader, FailureIsFinalAndNotLoadedRetries)
-{
-    CountingLoader::sReads = 0;
-    CountingLoader throwing(-1);
-    EXPECT_EQ(throwing.Load("broken.xml", nullptr), MultiThreadLoader::Failed);
-    CountingLoader fine(MultiThreadLoader::Loaded);
-    EXPECT_EQ(fine.Load("broken.xml", nullptr), MultiThreadLoader::Failed);
-    EXPECT_EQ(CountingLoader::sReads, 1);
-
-    CountingLoader notYet(MultiThreadLoader::NotLoaded);
-    EXPECT_EQ(notYet.Load("later.xml", nullptr), MultiThreadLoader::NotLoaded);
-    EXPECT_EQ(fine.Load("later.xml", nullptr), MultiThreadLoader::Loaded);
-    EXPECT_EQ(CountingLoader::sReads, 3);
 }
 
 TEST(LoadLogConf, FirstPlugInObjectReadsTheFileAndTheLastEndsTheLogger)

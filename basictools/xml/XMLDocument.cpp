@@ -3,8 +3,27 @@
 #include "basictools/xml/XMLTools.h"
 
 #include <stdexcept>
+#include <strings.h>
 
 namespace Norvane {
+
+namespace {
+
+// rapidxml reads "<?xml" that is not followed by a blank as a processing instruction whose
+// target is "xml". That target is reserved for the declaration, and the printer's "<?xml ...?>"
+// would come back as one: such a text is refused as malformed.
+void RefuseReservedTargets(rapidxml::xml_node<>* parent)
+{
+    for (rapidxml::xml_node<>* node = parent->first_node(); node != nullptr; node = node->next_sibling())
+    {
+        if (node->type() == rapidxml::node_pi && node->name_size() == 3 && strncasecmp(node->name(), "xml", 3) == 0)
+            throw rapidxml::parse_error("processing instruction with the reserved target xml", node->name());
+        if (node->type() == rapidxml::node_element)
+            RefuseReservedTargets(node);
+    }
+}
+
+} // namespace
 
 XMLDocument::XMLDocument(std::string text, bool keepAll, const std::string& fileName)
     : mText(std::move(text))
@@ -15,7 +34,10 @@ XMLDocument::XMLDocument(std::string text, bool keepAll, const std::string& file
     try
     {
         if (keepAll)
+        {
             mDocument.parse<rapidxml::parse_full>(mText.data());
+            RefuseReservedTargets(&mDocument);
+        }
         else
             mDocument.parse<rapidxml::parse_default>(mText.data());
     }

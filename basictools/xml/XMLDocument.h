@@ -23,7 +23,8 @@ class XMLDocument
 public:
     // Parses `text` (taken over) in place. With `keepAll` set, declaration, comment, doctype and
     // processing-instruction nodes stay in the tree and closing tags must repeat their element's
-    // name; otherwise rapidxml's default flags apply. `fileName` only appears in error messages.
+    // name (and a processing instruction named "xml" is refused); otherwise rapidxml's default
+    // flags apply. `fileName` only appears in error messages.
     // Throws std::out_of_range for an empty text and the CException of
     // xml_tools::ThrowParseError for malformed XML.
     XMLDocument(std::string text, bool keepAll, const std::string& fileName);

@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <string_view>
 #include <system_error>
 
 namespace Norvane::xml_tools {
@@ -50,10 +52,23 @@ void AppendEscaped(std::string& out, const char* data, size_t size, char unescap
             out += "&amp;";
         else if (c == '\n')
             out += "&#10;";
+        else if (c == '\0')
+            out += "&#0;"; // the reader turns "&#;" and "&#0;" into a NUL; written raw, it would end the text
         else
             out += c;
         ++p;
     }
+}
+
+// Appends text written without escaping (comment, CDATA, doctype, processing instruction),
+// leaving out NUL bytes. rapidxml terminates names in place: in "<?target?value?>" the target's
+// terminator overwrites the first byte of the value, which would otherwise be printed as a NUL
+// that ends the document for every reader.
+void AppendRaw(std::string& out, const char* data, size_t size)
+{
+    for (const char c : std::string_view(data, size))
+        if (c != '\0')
+            out += c;
 }
 
 void AppendIndent(std::string& out, int depth)
@@ -137,25 +152,27 @@ void PrintNode(std::string& out, const Node* node, int depth)
     case rapidxml::node_cdata:
         AppendIndent(out, depth);
         out += "<![CDATA[";
-        out.append(node->value(), node->value_size());
+        AppendRaw(out, node->value(), node->value_size());
         out += "]]>";
         break;
     case rapidxml::node_comment:
         AppendIndent(out, depth);
         out += "<!--";
-        out.append(node->value(), node->value_size());
+        AppendRaw(out, node->value(), node->value_size());
         out += "-->";
         break;
     case rapidxml::node_declaration:
         AppendIndent(out, depth);
         out += "<?xml";
         AppendAttributes(out, node);
+        if (node->first_attribute() == nullptr)
+            out += ' '; // "<?xml?>" would read as a processing instruction named "xml"
         out += "?>";
         break;
     case rapidxml::node_doctype:
         AppendIndent(out, depth);
         out += "<!DOCTYPE ";
-        out.append(node->value(), node->value_size());
+        AppendRaw(out, node->value(), node->value_size());
         out += '>';
         break;
     case rapidxml::node_pi:
@@ -163,7 +180,7 @@ void PrintNode(std::string& out, const Node* node, int depth)
         out += "<?";
         out.append(node->name(), node->name_size());
         out += ' ';
-        out.append(node->value(), node->value_size());
+        AppendRaw(out, node->value(), node->value_size());
         out += "?>";
         break;
     }

@@ -2,9 +2,11 @@
 //
 // One tab per depth level, "\n" after every node, attribute values in double quotes (or in single
 // quotes when the value holds a double quote), and its own escaping: < > ' " & become entities,
-// a line feed becomes "&#10;" and every non-ASCII character is written as "&#x<hex>;" after its
-// UTF-8 sequence was validated (utf8::not_enough_room, utf8::invalid_utf8 or
-// utf8::invalid_code_point are thrown for a broken sequence). Element names are written unchanged.
+// a line feed becomes "&#10;", a NUL "&#0;", and every non-ASCII character is written as
+// "&#x<hex>;" after its UTF-8 sequence was validated (utf8::not_enough_room, utf8::invalid_utf8 or
+// utf8::invalid_code_point are thrown for a broken sequence). Element names are written unchanged;
+// comments, CDATA, doctype and processing instructions unescaped, without NUL bytes the parse
+// left in them.
 //
 // Threading: no shared state.
 #pragma once

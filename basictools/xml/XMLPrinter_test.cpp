@@ -104,6 +104,33 @@ TEST(XMLPrinter, LineBreaksSurviveARoundTrip)
     EXPECT_EQ(xt::GetRequiredAttribute(reread->GetRoot(), "text"), "line one\nline two");
 }
 
+// Texts the reader accepts must print to text it reads back: rapidxml leaves NUL bytes in two
+// places (a processing instruction's target written against its value, and the character
+// references "&#;" / "&#0;"), which a printer writing them raw turns into a truncated document;
+// a declaration without attributes needs its blank.
+TEST(XMLPrinter, NulBytesLeftByTheParseNeverEndThePrintedText)
+{
+    const struct
+    {
+        const char* text;
+        bool keepAll;
+        const char* printed;
+    } cases[] = {
+        {"<?target?value?><rootnode/>", true, "<?target value?>\n<rootnode/>\n"},
+        {"<rootnode a=\"x&#;y\">t&#0;</rootnode>", false, "<rootnode a=\"x&#0;y\">t&#0;</rootnode>\n"},
+        {"<?xml ?><rootnode/>", true, "<?xml ?>\n<rootnode/>\n"}, // not "<?xml?>", a processing instruction
+    };
+    for (const auto& c : cases)
+    {
+        auto document = xt::ParseString(c.text, c.keepAll);
+        const std::string printed = xt::NodeToString(&document->GetDocument());
+        EXPECT_EQ(printed, c.printed) << c.text;
+        EXPECT_EQ(printed.find('\0'), std::string::npos) << c.text;
+        auto reread = xt::ParseString(printed, c.keepAll);
+        EXPECT_EQ(xt::NodeToString(&reread->GetDocument()), printed) << c.text;
+    }
+}
+
 class XMLPrinterFiles : public ::testing::Test
 {
 protected:

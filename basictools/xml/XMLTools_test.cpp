@@ -313,3 +313,17 @@ TEST_F(XMLToolsFiles, XMLDocumentLoadFileReplacesTheSlotOnlyOnSuccess)
 }
 
 } // namespace
+
+// Kept whole (the widget editor's parse), "<?xml" not followed by a blank would be a processing
+// instruction named "xml", which the printer writes back as a declaration: refused as malformed.
+TEST(XMLTools, ProcessingInstructionsNamedXmlAreRefused)
+{
+    for (const char* text : {"<?xml?pi target?><rootnode/>", "<?XmL?x?><rootnode/>", "<rootnode><a><?xml?y?></a></rootnode>"})
+    {
+        EXPECT_THROW(xt::ParseString(text, true), Norvane::CException) << text;
+        EXPECT_NO_THROW(xt::ParseString(text, false)) << text; // processing instructions are skipped
+    }
+    for (const char* text : {"<?xml version=\"1.0\"?><rootnode/>", "<?xml-stylesheet href=\"a\"?><rootnode/>",
+                             "<rootnode><?xmlx y?></rootnode>"})
+        EXPECT_NO_THROW(xt::ParseString(text, true)) << text;
+}

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "basictools/platform/Platform.h"
+#include "tools/kestrel-render/RenderErrors.h"
 
 namespace Norvane::render {
 
@@ -19,12 +20,12 @@ void EngineLibrary::Load(const std::string& path)
     std::string error;
     void* library = platform::OpenLibrary(path, error);
     if (library == nullptr)
-        throw std::runtime_error("cannot load engine library " + path + ": " + error);
+        throw InputError("cannot load engine library " + path + ": " + error);
     void* symbol = platform::FindSymbol(library, Processor::kGetProcessorFactoryName);
     if (symbol == nullptr)
     {
         platform::CloseLibrary(library);
-        throw std::runtime_error(path + " has no export " + Processor::kGetProcessorFactoryName);
+        throw InputError(path + " has no export " + Processor::kGetProcessorFactoryName);
     }
     mLibrary = library;
     mPath = path;

@@ -1,4 +1,5 @@
 #include "tools/kestrel-render/MidiFileReader.h"
+#include "tools/kestrel-render/RenderErrors.h"
 
 #include <algorithm>
 #include <fstream>
@@ -139,15 +140,27 @@ std::vector<TimedMidiEvent> MidiFileReader::Read(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
     if (!file)
-        throw std::runtime_error("cannot open MIDI file " + path);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        throw InputError("cannot open MIDI file " + path);
+    // Read in chunks up to the limit, so that a huge file (or an endless device) is refused
+    // without being kept in memory.
+    std::vector<uint8_t> bytes;
+    char chunk[65536];
+    while (file.read(chunk, sizeof chunk) || file.gcount() > 0)
+    {
+        bytes.insert(bytes.end(), chunk, chunk + file.gcount());
+        if (bytes.size() > kMaxFileBytes)
+            throw InputError("MIDI file " + path + " is larger than " +
+                             std::to_string(kMaxFileBytes / (1024 * 1024)) + " MB");
+    }
+    if (file.bad())
+        throw InputError("cannot read MIDI file " + path);
     try
     {
         return Parse(bytes);
     }
     catch (const std::runtime_error& error)
     {
-        throw std::runtime_error(path + ": " + error.what());
+        throw InputError(path + ": " + error.what());
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "tools/kestrel-render/RenderErrors.h"
 #include "tools/kestrel-render/TestMidiFile.h"
 
 using namespace Norvane::render;
@@ -70,4 +71,19 @@ TEST(MidiFileReader, MalformedFilesAreRefused)
         EXPECT_THROW(MidiFileReader::Parse(*bytes), std::runtime_error);
     EXPECT_THROW(MidiFileReader::Read("/nonexistent/file.mid"), std::runtime_error);
     EXPECT_NO_THROW(MidiFileReader::Parse(good));
+}
+
+TEST(MidiFileReader, FilesPastTheSizeLimitAreRefusedAsBadInput)
+{
+    // An endless device stands for any file past the limit: reading stops there.
+    try
+    {
+        MidiFileReader::Read("/dev/zero");
+        FAIL() << "no error";
+    }
+    catch (const InputError& error)
+    {
+        EXPECT_STREQ(error.what(), "MIDI file /dev/zero is larger than 16 MB");
+    }
+    EXPECT_THROW(MidiFileReader::Read("/nonexistent/file.mid"), InputError);
 }

@@ -1,6 +1,8 @@
 #include "tools/kestrel-render/RenderOptions.h"
 
+#include <array>
 #include <charconv>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -53,17 +55,39 @@ const char* RenderOptions::Usage()
            "  kestrel-render --engine PATH --list-parameters [--rate HZ] [--patch FILE ...] [--set NAME=NORMALISED ...]\n"
            "  kestrel-render --engine PATH [--rate HZ] [--block N] [--patch FILE ...] [--set NAME=NORMALISED ...]\n"
            "                 [--midi FILE.mid | --notes \"START:NOTE:VELOCITY:LENGTH,...\"] [--seconds S]\n"
-           "                 --out FILE.wav\n"
-           "Renders offline to a 32-bit float stereo WAV file and prints the engine's CPU time per\n"
-           "second of audio. Without --midi or --notes a short demo phrase is played; --seconds\n"
-           "defaults to 4, --rate to 48000, --block (host block in frames) to the engine's block.\n"
+           "                 --out FILE.wav|FILE.flac|FILE.ogg\n"
+           "Renders offline to a stereo sound file and prints the engine's CPU time per second of\n"
+           "audio. The extension of --out chooses the format: .wav (32-bit float), .flac (24-bit) or\n"
+           ".ogg (Ogg Vorbis). Without --midi or --notes a short demo phrase is played; --seconds\n"
+           "defaults to 4, --rate (a whole number of Hz) to 48000, --block (host block in frames) to\n"
+           "the engine's block. Every MIDI event reaches the engine in the engine block that holds its\n"
+           "time, whatever the host block.\n"
            "\n"
            "--patch FILE applies a patch before the first block: a text file of NAME=NORMALISED\n"
            "lines (a value from 0 to 1 with a '.' decimal point; blank lines and lines starting\n"
-           "with '#' are comments). Patches apply in the order given, then the --set values.\n"
+           "with '#' are comments; at most 16 MB). Patches apply in the order given, then the --set\n"
+           "values.\n"
            "--list-parameters prints \"ID<tab>NAME\" per parameter: the names patches and --set\n"
            "use, exactly as printed (blanks included). With --patch or --set it applies them and\n"
-           "adds the engine's normalised value of each value parameter as a third column.\n";
+           "adds the engine's normalised value of each value parameter as a third column.\n"
+           "\n"
+           "exit codes: 0 done; 2 a bad command line or input that cannot be read or used (a missing\n"
+           "or malformed MIDI or patch file, an unknown parameter name, a sample rate the engine does\n"
+           "not accept, an engine library that does not load); 1 a failure while rendering.\n";
+}
+
+OutputFormat OutputFormatOf(const std::string& path)
+{
+    std::string extension = std::filesystem::path(path).extension().string();
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == ".wav")
+        return OutputFormat::Wav;
+    if (extension == ".flac")
+        return OutputFormat::Flac;
+    if (extension == ".ogg")
+        return OutputFormat::OggVorbis;
+    throw UsageError("--out: \"" + path + "\" has no known sound-file extension (.wav, .flac or .ogg)");
 }
 
 RenderOptions RenderOptions::Parse(const std::vector<std::string>& arguments)
@@ -89,9 +113,14 @@ RenderOptions RenderOptions::Parse(const std::vector<std::string>& arguments)
             seenList = true;
         else if (argument == "--rate")
         {
-            options.mSampleRate = ParseNumber(value(), "--rate");
+            const std::string& text = value();
+            options.mSampleRate = ParseNumber(text, "--rate");
             if (options.mSampleRate <= 0.0)
                 throw UsageError("--rate must be above 0");
+            // Sound files store whole rates: a fractional one would be rendered at one rate and
+            // labelled with another.
+            if (options.mSampleRate != std::floor(options.mSampleRate))
+                throw UsageError("--rate: \"" + text + "\" is not a whole number of Hz");
         }
         else if (argument == "--block")
         {
@@ -133,6 +162,7 @@ RenderOptions RenderOptions::Parse(const std::vector<std::string>& arguments)
     {
         if (options.mOutputPath.empty())
             throw UsageError("--out FILE.wav is required to render");
+        options.mOutputFormat = OutputFormatOf(options.mOutputPath);
         if (!options.mMidiPath.empty() && !options.mNotes.empty())
             throw UsageError("--midi and --notes exclude each other");
     }
@@ -193,24 +223,18 @@ ParameterAssignment ParseAssignment(const std::string& text, const std::string& 
     return assignment;
 }
 
-std::vector<ParameterAssignment> ReadPatchFile(const std::string& path)
+std::vector<ParameterAssignment> ReadPatchStream(std::istream& stream, const std::string& name)
 {
-    std::error_code ignored;
-    std::ifstream file(path);
-    if (!file || std::filesystem::is_directory(path, ignored))
-        throw UsageError("cannot open patch file " + path);
     std::vector<ParameterAssignment> assignments;
-    std::string line;
     int lineNumber = 0;
-    while (std::getline(file, line))
-    {
+    const auto takeLine = [&](std::string& line) {
         ++lineNumber;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         const std::string trimmed = Trim(line);
         if (trimmed.empty() || trimmed[0] == '#')
-            continue;
-        const std::string source = path + ":" + std::to_string(lineNumber);
+            return;
+        const std::string source = name + ":" + std::to_string(lineNumber);
         try
         {
             assignments.push_back(ParseAssignment(line, source));
@@ -219,10 +243,46 @@ std::vector<ParameterAssignment> ReadPatchFile(const std::string& path)
         {
             throw UsageError(source + ": " + error.what());
         }
+    };
+
+    // Read in chunks, not with getline: a file without line breaks would otherwise be taken into
+    // memory whole before its size could be checked.
+    std::string line;
+    size_t total = 0;
+    std::array<char, 65536> chunk{};
+    while (stream)
+    {
+        stream.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        const auto count = static_cast<size_t>(stream.gcount());
+        total += count;
+        if (total > kMaxPatchFileBytes)
+            throw UsageError("patch file " + name + " is larger than " +
+                             std::to_string(kMaxPatchFileBytes / (1024 * 1024)) + " MB");
+        for (size_t i = 0; i < count; ++i)
+        {
+            if (chunk[i] == '\n')
+            {
+                takeLine(line);
+                line.clear();
+            }
+            else
+                line.push_back(chunk[i]);
+        }
     }
-    if (file.bad())
-        throw UsageError("cannot read patch file " + path);
+    if (stream.bad())
+        throw UsageError("cannot read patch file " + name);
+    if (!line.empty())
+        takeLine(line);
     return assignments;
+}
+
+std::vector<ParameterAssignment> ReadPatchFile(const std::string& path)
+{
+    std::error_code ignored;
+    std::ifstream file(path, std::ios::binary);
+    if (!file || std::filesystem::is_directory(path, ignored))
+        throw UsageError("cannot open patch file " + path);
+    return ReadPatchStream(file, path);
 }
 
 std::vector<ParameterAssignment> CollectAssignments(const RenderOptions& options)

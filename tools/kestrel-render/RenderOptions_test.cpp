@@ -1,6 +1,8 @@
 #include "tools/kestrel-render/RenderOptions.h"
 
 #include <gtest/gtest.h>
+
+#include <sstream>
 #include <unistd.h>
 
 #include <filesystem>
@@ -120,6 +122,25 @@ TEST_F(PatchFile, ErrorsNameTheFileTheLineAndTheFault)
     EXPECT_EQ(ErrorOf(missing), "cannot open patch file " + missing);
     EXPECT_EQ(ErrorOf(std::filesystem::temp_directory_path().string()),
               "cannot open patch file " + std::filesystem::temp_directory_path().string());
+}
+
+TEST(RenderOptions, PatchFilesLargerThanTheLimitAreRefusedWithoutBeingKeptWhole)
+{
+    // One line without a break, just past the limit: refused after the limit, not after the line.
+    std::istringstream tooLarge(std::string(kMaxPatchFileBytes + 1, 'x'));
+    try
+    {
+        ReadPatchStream(tooLarge, "big.patch");
+        FAIL() << "no error";
+    }
+    catch (const UsageError& error)
+    {
+        EXPECT_STREQ(error.what(), "patch file big.patch is larger than 16 MB");
+    }
+    std::string atTheLimit = "Cutoff=0.5\n";
+    atTheLimit.resize(kMaxPatchFileBytes, '\n');
+    std::istringstream accepted(atTheLimit);
+    EXPECT_EQ(ReadPatchStream(accepted, "limit.patch").size(), 1u);
 }
 
 TEST_F(PatchFile, PatchesApplyInCommandLineOrderThenTheSetValues)

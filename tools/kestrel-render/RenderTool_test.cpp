@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -159,7 +161,7 @@ TEST_F(RenderTool, RendersNotesToAFloatStereoWavOfTheRequestedLength)
     const CommandResult result = RunTool("--rate 44100 --patch '" + patch +
                                          "' --notes '0:60:100:0.5,0.25:64:90:1' --seconds 1.5 --out '" + out + "'");
     ASSERT_EQ(result.mExitCode, 0) << result.mOutput;
-    EXPECT_NE(result.mOutput.find("real-time factor"), std::string::npos) << result.mOutput;
+    EXPECT_NE(result.mOutput.find("x real time)\n"), std::string::npos) << result.mOutput;
     const WavFacts wav = ReadWav(out);
     EXPECT_EQ(wav.mFrames, 66150);
     EXPECT_EQ(wav.mChannels, 2);
@@ -202,10 +204,10 @@ TEST_F(RenderTool, RefusesBadArgumentsWithAMessage)
         std::string message;
     } cases[] = {
         {"--notes 0:60:0:1 --out '" + out + "'", 2, "velocity"},
-        {"--set NoSuchParameter=0.5 --out '" + out + "'", 1, "no parameter named \"NoSuchParameter\""},
-        {"--set ToolTipText=0.5 --out '" + out + "'", 1, "data parameter"},
-        {"--rate 22050 --out '" + out + "'", 1, "sample rates from 44100"},
-        {"--midi /nonexistent.mid --out '" + out + "'", 1, "cannot open MIDI file"},
+        {"--set NoSuchParameter=0.5 --out '" + out + "'", 2, "no parameter named \"NoSuchParameter\""},
+        {"--set ToolTipText=0.5 --out '" + out + "'", 2, "data parameter"},
+        {"--rate 22050 --out '" + out + "'", 2, "sample rates from 44100"},
+        {"--midi /nonexistent.mid --out '" + out + "'", 2, "cannot open MIDI file"},
         {"--seconds 1", 2, "--out"},
     };
     for (const auto& c : cases)
@@ -263,14 +265,14 @@ TEST_F(RenderTool, RefusesBadPatchesBeforeRenderingAndSaysWhere)
         int exitCode;
         std::string message;
     } cases[] = {
-        {"# c\n" + names[0] + "=1\nNo Such_Parameter=0.5\n", 1,
+        {"# c\n" + names[0] + "=1\nNo Such_Parameter=0.5\n", 2,
          ":3: the engine has no parameter named \"No Such_Parameter\""},
-        {names[0] + " =0.5\n", 1, ":1: the engine has no parameter named \"" + names[0] + " \""},
+        {names[0] + " =0.5\n", 2, ":1: the engine has no parameter named \"" + names[0] + " \""},
         {names[0] + "\n", 2, ":1: \"" + names[0] + "\" is not NAME=NORMALISED (no \"=\")"},
         {"\n" + names[0] + "=loud\n", 2, ":2: \"" + names[0] + "\": \"loud\" is not a number"},
         {names[0] + "=1.01\n", 2, ":1: \"" + names[0] + "\": the normalised value 1.01 is not from 0 to 1"},
         {names[0] + "=-1\n", 2, ":1: \"" + names[0] + "\": the normalised value -1 is not from 0 to 1"},
-        {names.back() + "=0.5\n", 1, ":1: \"" + names.back() + "\" is a data parameter and takes no value"},
+        {names.back() + "=0.5\n", 2, ":1: \"" + names.back() + "\" is a data parameter and takes no value"},
     };
     for (const auto& c : cases)
     {
@@ -284,7 +286,7 @@ TEST_F(RenderTool, RefusesBadPatchesBeforeRenderingAndSaysWhere)
     // The list with values checks the same way and prints nothing when a name is unknown.
     const std::string bad = WriteFile("bad.patch", cases[0].patch);
     const CommandResult list = RunTool("--list-parameters --patch '" + good + "' --patch '" + bad + "'");
-    EXPECT_EQ(list.mExitCode, 1);
+    EXPECT_EQ(list.mExitCode, 2);
     EXPECT_EQ(list.mOutput, "kestrel-render: " + bad + cases[0].message + " (see --list-parameters)\n");
     const CommandResult missing = RunTool("--patch '" + PathOf("missing.patch") + "' --out '" + out + "'");
     EXPECT_EQ(missing.mExitCode, 2);
@@ -301,4 +303,161 @@ TEST_F(RenderTool, HelpSaysPatchNamesComeFromTheParameterList)
     EXPECT_NE(result.mOutput.find("--list-parameters prints \"ID<tab>NAME\" per parameter: the names patches"),
               std::string::npos)
         << result.mOutput;
+}
+
+// Host blocks are cut at their MIDI events: a note much shorter than the host block still sounds,
+// and it starts in the engine block that holds its time, never a block early or late.
+TEST_F(RenderTool, ShortNotesSoundInTheEngineBlockOfTheirTimeWhateverTheHostBlock)
+{
+    const std::string patch = std::string(KESTREL_SOURCE_DIR) + "/tools/patches/init.patch";
+    const struct
+    {
+        std::string notes;
+        std::string block;
+    } cases[] = {
+        {"0.1:69:100:0.05", ""},
+        {"0.1:69:100:0.05", "--block 1"},
+        {"0.1:69:100:0.05", "--block 100"},
+        {"0.1:69:100:0.05", "--block 4096"},  // note-on and note-off in one host block
+        {"0.1:69:100:0.05", "--block 1048576"},
+        {"0.1:69:100:1.0", "--block 52801"},
+        {"0.1037:69:100:0.01", "--block 52801"},  // not on an engine-block boundary
+    };
+    for (const auto& c : cases)
+    {
+        const std::string out = PathOf("short.wav");
+        const CommandResult result = RunTool("--rate 48000 --patch '" + patch + "' --notes " + c.notes + " " + c.block +
+                                             " --seconds 0.3 --out '" + out + "'");
+        ASSERT_EQ(result.mExitCode, 0) << c.block << "\n" << result.mOutput;
+        const size_t label = result.mOutput.find("engine block ");
+        ASSERT_NE(label, std::string::npos) << result.mOutput;
+        const long engineBlock = std::stol(result.mOutput.substr(label + 13));
+        ASSERT_GT(engineBlock, 0);
+
+        SF_INFO info{};
+        SNDFILE* file = sf_open(out.c_str(), SFM_READ, &info);
+        ASSERT_NE(file, nullptr);
+        std::vector<float> samples(static_cast<size_t>(info.frames * info.channels));
+        sf_readf_float(file, samples.data(), info.frames);
+        sf_close(file);
+        long onset = -1;
+        for (size_t i = 0; i < samples.size() && onset < 0; ++i)
+            if (samples[i] != 0.0f)
+                onset = static_cast<long>(i) / info.channels;
+        const long noteFrame = std::lround(std::stod(c.notes) * 48000.0);
+        const long noteBlockStart = noteFrame / engineBlock * engineBlock;
+        EXPECT_GE(onset, noteBlockStart) << c.notes << " " << c.block;
+        EXPECT_LT(onset, noteBlockStart + engineBlock) << c.notes << " " << c.block;
+    }
+}
+
+TEST_F(RenderTool, OutputFormatFollowsTheExtensionAndUnknownOnesAreRefused)
+{
+    const struct
+    {
+        std::string name;
+        int exitCode;
+        int format;  // SF_FORMAT_* of the written file, 0 when nothing may be written
+    } cases[] = {
+        {"a.wav", 0, SF_FORMAT_WAV | SF_FORMAT_FLOAT},
+        {"b.WAV", 0, SF_FORMAT_WAV | SF_FORMAT_FLOAT},
+        {"c.flac", 0, SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
+        {"d.ogg", 0, SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+        {"e.mp3", 2, 0},
+        {"f.wav.txt", 2, 0},
+        {"no_extension", 2, 0},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string out = PathOf(c.name);
+        const CommandResult result = RunTool("--notes 0:60:100:0.05 --seconds 0.1 --out '" + out + "'");
+        EXPECT_EQ(result.mExitCode, c.exitCode) << c.name << "\n" << result.mOutput;
+        if (c.format == 0)
+        {
+            EXPECT_NE(result.mOutput.find("has no known sound-file extension (.wav, .flac or .ogg)"), std::string::npos)
+                << result.mOutput;
+            EXPECT_FALSE(std::filesystem::exists(out)) << c.name;
+            continue;
+        }
+        EXPECT_FALSE(std::filesystem::exists(out + ".part")) << c.name; // written aside, then renamed
+        const WavFacts facts = ReadWav(out);
+        EXPECT_EQ(facts.mFormat, c.format) << c.name;
+        EXPECT_EQ(facts.mSampleRate, 48000) << c.name;
+        EXPECT_EQ(facts.mChannels, 2) << c.name;
+        EXPECT_NEAR(static_cast<double>(facts.mFrames), 4800.0, c.format == (SF_FORMAT_OGG | SF_FORMAT_VORBIS) ? 64 : 0)
+            << c.name;
+    }
+}
+
+TEST_F(RenderTool, RateIsAWholeNumberOfHertzThatTheEngineAccepts)
+{
+    const struct
+    {
+        std::string rate;
+        int exitCode;
+        int fileRate;         // the rate written into the file when rendering succeeds
+        std::string message;  // part of the error message otherwise
+    } cases[] = {
+        {"44100", 0, 44100, ""},
+        {"96000.0", 0, 96000, ""},
+        {"44100.5", 2, 0, "--rate: \"44100.5\" is not a whole number of Hz"},
+        {"22050", 2, 0, "--rate: the engine accepts sample rates from 44100"},
+        {"1e9", 2, 0, "--rate: the engine accepts sample rates from 44100"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string out = PathOf("rate.wav");
+        std::filesystem::remove(out);
+        const CommandResult result = RunTool("--rate " + c.rate + " --seconds 0.05 --out '" + out + "'");
+        EXPECT_EQ(result.mExitCode, c.exitCode) << c.rate << "\n" << result.mOutput;
+        if (c.exitCode != 0)
+        {
+            EXPECT_NE(result.mOutput.find(c.message), std::string::npos) << c.rate << "\n" << result.mOutput;
+            EXPECT_FALSE(std::filesystem::exists(out)) << c.rate;
+            continue;
+        }
+        const WavFacts facts = ReadWav(out);
+        EXPECT_EQ(facts.mSampleRate, c.fileRate) << c.rate;
+        EXPECT_EQ(facts.mFrames, std::lround(0.05 * c.fileRate)) << c.rate;
+    }
+}
+
+TEST_F(RenderTool, ExitCodesSeparateBadInputFromRenderFailures)
+{
+    const std::string midi = WriteFile("broken.mid", "MThd");
+    const std::string out = PathOf("x.wav");
+    // A folder that does not exist: the output cannot be created, a failure while rendering.
+    const std::string unwritable = PathOf("no/such/folder/x.wav");
+    const struct
+    {
+        std::string arguments;
+        int exitCode;
+        std::string message;
+    } cases[] = {
+        {"--bogus", 2, "unknown argument"},
+        {"--midi '" + midi + "' --out '" + out + "'", 2, midi + ": "},
+        {"--seconds 0.05 --out '" + unwritable + "'", 1, "cannot write " + unwritable},
+    };
+    // An earlier output file stays as it was when a render is refused.
+    const std::string earlier = WriteFile("x.wav", "earlier");
+    for (const auto& c : cases)
+    {
+        const CommandResult result = RunTool(c.arguments);
+        EXPECT_EQ(result.mExitCode, c.exitCode) << c.arguments << "\n" << result.mOutput;
+        EXPECT_NE(result.mOutput.find(c.message), std::string::npos) << c.arguments << "\n" << result.mOutput;
+    }
+    std::ifstream kept(earlier, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "earlier");
+    const std::string command = std::string("'") + KESTREL_RENDER_TOOL + "' --engine /nonexistent/engine.so --info 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char buffer[512];
+    while (fread(buffer, 1, sizeof(buffer), pipe) > 0)
+    {
+    }
+    const int status = pclose(pipe);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2);
+
+    const CommandResult help = RunTool("--help");
+    EXPECT_NE(help.mOutput.find("exit codes: 0 done; 2 a bad command line"), std::string::npos) << help.mOutput;
 }

@@ -1,6 +1,7 @@
 // kestrel-render: loads the engine library by path through GetProcessorFactory and drives it as
 // a host does: prints the factory's texts or the parameter list, or renders MIDI offline to a
-// 32-bit float stereo WAV file. See RenderOptions.h for the command line.
+// stereo WAV, FLAC or Ogg Vorbis file. See RenderOptions.h for the command line and
+// RenderErrors.h for the exit codes.
 
 #include <sndfile.h>
 
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -23,24 +25,45 @@ using namespace Norvane::Processor;
 
 namespace {
 
-class WavWriter
+// Writes the rendered frames to a sound file of the chosen format through libsndfile. The frames
+// go to "<path>.part", which replaces the file at `path` only when complete: a failed render
+// leaves an earlier file of that name as it was.
+class SoundFileWriter
 {
 public:
-    WavWriter(const std::string& path, int sampleRate)
+    SoundFileWriter(const std::string& path, OutputFormat format, int sampleRate)
+        : mPath(path)
+        , mPartPath(path + ".part")
     {
         SF_INFO info{};
         info.samplerate = sampleRate;
         info.channels = 2;
-        info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-        mFile = sf_open(path.c_str(), SFM_WRITE, &info);
+        switch (format)
+        {
+        case OutputFormat::Wav:
+            info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+            break;
+        case OutputFormat::Flac:
+            info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_24;
+            break;
+        case OutputFormat::OggVorbis:
+            info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+            break;
+        }
+        mFile = sf_open(mPartPath.c_str(), SFM_WRITE, &info);
         if (mFile == nullptr)
             throw std::runtime_error("cannot write " + path + ": " + sf_strerror(nullptr));
-        mPath = path;
+        // Integer formats clip peaks above full scale instead of wrapping them round.
+        sf_command(mFile, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     }
-    ~WavWriter()
+    ~SoundFileWriter()
     {
         if (mFile != nullptr)
+        {
             sf_close(mFile);
+            std::error_code ignored;
+            std::filesystem::remove(mPartPath, ignored);
+        }
     }
     void Write(const float* left, const float* right, size_t frames)
     {
@@ -55,14 +78,22 @@ public:
     }
     void Close()
     {
-        if (sf_close(mFile) != 0)
-            throw std::runtime_error("cannot finish " + mPath);
+        const int closed = sf_close(mFile);
         mFile = nullptr;
+        std::error_code error;
+        if (closed == 0)
+            std::filesystem::rename(mPartPath, mPath, error);
+        if (closed != 0 || error)
+        {
+            std::filesystem::remove(mPartPath, error);
+            throw std::runtime_error("cannot finish " + mPath);
+        }
     }
 
 private:
     SNDFILE* mFile = nullptr;
     std::string mPath;
+    std::string mPartPath;
     std::vector<float> mInterleaved;
 };
 
@@ -87,11 +118,10 @@ std::vector<ParameterValuePacket> ResolveAssignments(const EngineHost& host,
     {
         const uint32_t index = host.FindParameterIndex(assignment.mName);
         if (index == kNoParameterIndex)
-            throw std::runtime_error(assignment.mSource + ": the engine has no parameter named \"" + assignment.mName +
-                                     "\" (see --list-parameters)");
+            throw InputError(assignment.mSource + ": the engine has no parameter named \"" + assignment.mName +
+                             "\" (see --list-parameters)");
         if (host.GetParameters()[index].mIsData)
-            throw std::runtime_error(assignment.mSource + ": \"" + assignment.mName +
-                                     "\" is a data parameter and takes no value");
+            throw InputError(assignment.mSource + ": \"" + assignment.mName + "\" is a data parameter and takes no value");
         values.push_back({index, 0, assignment.mValue});
     }
     return values;
@@ -106,6 +136,15 @@ void ReportRefusedValues(const EngineHost& host, const std::vector<ParameterAssi
                      assignments[i].mSource.c_str(), double(values[i].mValue), assignments[i].mName.c_str());
 }
 
+// Sets the engine up for the rate; a rate outside the engine's range is a bad command line.
+uint32_t PrepareEngine(EngineHost& host, double sampleRate)
+{
+    if (!(sampleRate >= host.GetMinSampleRate() && sampleRate <= host.GetMaxSampleRate()))
+        throw InputError("--rate: the engine accepts sample rates from " + std::to_string(int(host.GetMinSampleRate())) +
+                         " to " + std::to_string(int(host.GetMaxSampleRate())) + " Hz");
+    return host.Prepare(static_cast<float>(sampleRate));
+}
+
 // Prints "ID<tab>NAME" per parameter. With patches or --set values they are applied through one
 // silent block and each value parameter's line gets the engine's value as a third column.
 int ListParameters(const RenderOptions& options, IProcessorFactory& factory)
@@ -117,7 +156,7 @@ int ListParameters(const RenderOptions& options, IProcessorFactory& factory)
     if (showValues)
     {
         const std::vector<ParameterValuePacket> values = ResolveAssignments(host, assignments);
-        const uint32_t engineBlock = host.Prepare(static_cast<float>(options.mSampleRate));
+        const uint32_t engineBlock = PrepareEngine(host, options.mSampleRate);
         std::vector<std::vector<float>> channels(host.GetOutputChannels(), std::vector<float>(engineBlock));
         std::vector<float*> outputs;
         for (auto& channel : channels)
@@ -153,20 +192,21 @@ int Render(const RenderOptions& options, IProcessorFactory& factory)
     else
         events = DemoPhrase();
 
-    const auto sampleRate = static_cast<float>(options.mSampleRate);
-    const uint32_t engineBlock = host.Prepare(sampleRate);
+    const uint32_t engineBlock = PrepareEngine(host, options.mSampleRate);
     const uint32_t hostBlock = options.mHostBlock != 0 ? options.mHostBlock : engineBlock;
     const auto totalFrames = static_cast<uint64_t>(std::llround(options.mSeconds * options.mSampleRate));
 
-    WavWriter wav(options.mOutputPath, static_cast<int>(std::lround(options.mSampleRate)));
+    SoundFileWriter output(options.mOutputPath, options.mOutputFormat, static_cast<int>(options.mSampleRate));
     std::vector<std::vector<float>> channels(host.GetOutputChannels(), std::vector<float>(engineBlock));
     std::vector<float*> outputs;
     for (auto& channel : channels)
         outputs.push_back(channel.data());
     const float* right = channels.size() > 1 ? channels[1].data() : channels[0].data();
 
-    // A host delivers the MIDI of one host block at its start; the engine applies every event of
-    // an engine block at the engine block's start.
+    // A host block is cut at the MIDI events inside it, as the plug-in's engine host cuts the
+    // host's blocks: each event reaches the engine in the engine block that holds its time, so
+    // neither a long host block nor a short note moves or loses it. The engine applies the events
+    // of a block at the block's start.
     size_t nextEvent = 0;
     std::vector<NorvaneMIDIPacket> blockMidi;
     for (uint64_t blockStart = 0; blockStart < totalFrames; blockStart += engineBlock)
@@ -175,8 +215,7 @@ int Render(const RenderOptions& options, IProcessorFactory& factory)
         while (nextEvent < events.size())
         {
             const auto frame = static_cast<uint64_t>(std::llround(events[nextEvent].mSeconds * options.mSampleRate));
-            const uint64_t hostBlockStart = frame / hostBlock * hostBlock;
-            if (hostBlockStart >= blockStart + engineBlock)
+            if (frame >= blockStart + engineBlock)
                 break;
             NorvaneMIDIPacket packet;
             packet.mStatus = events[nextEvent].mStatus;
@@ -191,9 +230,9 @@ int Render(const RenderOptions& options, IProcessorFactory& factory)
         if (blockStart == 0)
             ReportRefusedValues(host, assignments, values);
         const auto frames = static_cast<size_t>(std::min<uint64_t>(engineBlock, totalFrames - blockStart));
-        wav.Write(channels[0].data(), right, frames);
+        output.Write(channels[0].data(), right, frames);
     }
-    wav.Close();
+    output.Close();
     host.Close();
 
     const double engineSeconds = std::chrono::duration<double>(host.GetEngineTime()).count();
@@ -203,8 +242,13 @@ int Render(const RenderOptions& options, IProcessorFactory& factory)
                     options.mPatchPaths.size(), options.mAssignments.size());
     std::printf("rendered %.3f s at %.0f Hz (engine block %u, host block %u) to %s\n", audioSeconds,
                 options.mSampleRate, engineBlock, hostBlock, options.mOutputPath.c_str());
-    std::printf("engine CPU time per second of audio: %.6f s (real-time factor %.6f)\n",
-                engineSeconds / audioSeconds, engineSeconds / audioSeconds);
+    // Seconds of engine time per second of audio, and how many times faster than real time.
+    const double costPerSecond = engineSeconds / audioSeconds;
+    if (costPerSecond > 0.0)
+        std::printf("engine CPU time per second of audio: %.3f s (%.1fx real time)\n", costPerSecond,
+                    1.0 / costPerSecond);
+    else
+        std::printf("engine CPU time per second of audio: below the clock's resolution\n");
     return 0;
 }
 
@@ -220,7 +264,7 @@ int main(int argc, char** argv)
     catch (const UsageError& error)
     {
         std::fprintf(stderr, "kestrel-render: %s\n%s", error.what(), RenderOptions::Usage());
-        return 2;
+        return kExitBadInput;
     }
     if (options.mMode == RenderOptions::Mode::Help)
     {
@@ -244,14 +288,14 @@ int main(int argc, char** argv)
             return Render(options, *factory);
         }
     }
-    catch (const UsageError& error)
+    catch (const UsageError& error) // also InputError
     {
         std::fprintf(stderr, "kestrel-render: %s\n", error.what());
-        return 2;
+        return kExitBadInput;
     }
     catch (const std::exception& error)
     {
         std::fprintf(stderr, "kestrel-render: %s\n", error.what());
-        return 1;
+        return kExitRenderFailure;
     }
 }

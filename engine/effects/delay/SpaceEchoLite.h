@@ -9,7 +9,9 @@
 // Inputs: 0, 1 audio; 2 .. 9 modulation of "DryWet", the delay time, "DelayTimeFine", "Intensity",
 // "InputVolume", the width, "HPFreq", "LPFreq". Outputs: 0, 1.
 //
-// The signal processing is not written yet: Process passes the input through unchanged.
+// Process reads the parameters and their modulation inputs into TapeEchoControls once per block
+// and runs TapeEchoCore (the tape delay lines with speed glides, wow and flutter, saturation, head
+// losses and feedback); "PeakMeter" is written from the core's saturation envelope.
 // Threading and real time: as UnitModule.
 #pragma once
 

@@ -5,7 +5,9 @@
 // 4 "Stereo" (stepped 0/1: processed channels - 1), 5 "AutoComp".
 // Inputs: 0, 1 audio; 2 modulation of "Wet"; 3 modulation of "Drive". Outputs: 0, 1.
 //
-// The signal processing is not written yet: Process passes the input through unchanged.
+// Process builds the per-sample drive, wet, output-gain and level-compensation buffers from the
+// parameters and their modulation inputs and runs WaveshaperCore (oversampled, anti-aliased cubic
+// soft clipper) on each processed channel; it writes "Overload" from the core's envelope.
 // Threading and real time: as UnitModule.
 #pragma once
 

@@ -8,6 +8,12 @@
 #include <functional>
 #include <stdexcept>
 
+#if defined(__GNUC__) && !defined(__clang__)
+// g++ 12 reports the short literal assignments in the lambdas below as overlapping copies
+// (-Wrestrict inside std::string), which they are not.
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
+
 using namespace Norvane::JuceNorvaneLib;
 
 TEST(PresetDataId, DefaultsAndTheImportConstructor)

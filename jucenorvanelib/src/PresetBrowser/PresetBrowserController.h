@@ -3,14 +3,20 @@
 // (IPresetManager::GetPresetBrowserController).
 //
 // Only the operations that other subsystems call so far are declared here; the browser completes
-// the class.
+// the class. The operations the preset manager and the preset loader call have neutral bodies
+// (nothing found, nothing done) so that a controller without a database behaves as an empty
+// browser; the hooks answer as this product's browser does.
 //
-// Threading: message thread.
+// Threading: message thread, except UpdateTimeLastOpen, which the asynchronous loader's worker may call.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 namespace Norvane::JuceNorvaneLib {
+
+class PresetData;
+class PresetDataId;
 
 class PresetBrowserController
 {
@@ -21,6 +27,44 @@ public:
     // load with (0, 0, path, 3, true); `fromUndo` marks such loads. False when nothing is loaded.
     virtual bool LoadPresetFromPath(int asynchronous, int part, const std::string& path, int flags,
                                     bool fromUndo) = 0;
+
+    // ----- Used by the preset manager and the preset loader -----
+
+    // The presets root while the controller exists; whoever installs the controller sets it.
+    std::filesystem::path mPresetsFolder;
+
+    // Inserts or updates the preset's rows in the preset database, in a transaction of its own.
+    virtual void AddPresetToDatabase(const PresetDataId& /*id*/, const std::string& /*path*/, int /*flags*/,
+                                     bool /*updateExisting*/)
+    {
+    }
+    // Re-runs the current filter and refreshes the result list.
+    virtual void RefreshPresetList(bool /*refilter*/, bool /*selectCurrent*/) {}
+    // Recomputes the filter lists.
+    virtual void UpdateSmartFilledControllers(bool /*refilter*/) {}
+    // True when a visible preset with the identity's name, instrument and pack exists (and, when
+    // `compareFactory`, the same factory flag).
+    virtual bool CountPresetsInBank(const PresetDataId& /*id*/, bool /*compareFactory*/) { return false; }
+    // The file of the preset; "" when unknown.
+    virtual std::string FindPresetPath(const PresetDataId& /*id*/, bool /*flag*/) { return {}; }
+    // True when a preset with that name exists.
+    virtual bool GetPresetPathByName(const std::string& /*name*/) { return false; }
+    // True when a pack with that name exists.
+    virtual bool PackExists(const std::string& /*name*/) { return false; }
+    // Asked before a preset is loaded.
+    virtual bool CanLoadPreset(const PresetDataId& /*id*/) { return true; }
+    // Hooks: after the preset manager applied a loaded preset, after the loader finished a
+    // synchronous load (`partLoad`: into a part), before a preset is saved. Nothing to do here.
+    virtual void OnPresetLoaded() {}
+    virtual void OnPresetLoadFinished(bool /*partLoad*/) {}
+    virtual void OnBeforePresetSave(PresetData& /*preset*/) {}
+    // Records that the preset file (UTF-8 path) was opened now.
+    virtual void UpdateTimeLastOpen(const std::string& /*path*/) {}
+    // The file of the current playlist's record, under which a playlist preset is saved; "" when
+    // there is no current playlist or its entry is not available.
+    virtual std::string GetCurrentPlaylistPresetPath() { return {}; }
+    // Hands the result code of a load to the browser view, when there is one.
+    virtual void OnPresetLoadResult(int /*resultCode*/) {}
 
     // ----- Slot selection, asked by the mapping manager -----
     // The hardware's slot-tab button asks to select `requestedSlot` while `currentSlot` is shown.
@@ -37,6 +81,12 @@ public:
         (void)slot;
         return true;
     }
+
+    // ----- Sound-pack samples folder, read by the samples managers -----
+    // The folder under which the current sound pack keeps its samples, one subfolder per
+    // instrument; empty when unused. A new samples manager takes <this>/<instrument name> as its
+    // pack samples folder.
+    std::filesystem::path mPackSamplesFolder;
 };
 
 } // namespace Norvane::JuceNorvaneLib

@@ -1,6 +1,7 @@
 #include "jucenorvanelib/src/Preview/AudioStreamer.h"
 
 #include "basictools/log/CLog.h"
+#include "jucenorvanelib/src/Preview/Mpg123AudioFormat.h"
 #include "jucenorvanelib/src/Preview/ResamplingReaderSource.h"
 #include "jucenorvanelib/src/Preview/RewindableInputStream.h"
 
@@ -74,8 +75,9 @@ AudioStreamer::AudioStreamer()
 {
     for (int i = 0; i < 2; ++i)
         mThreads[i] = std::make_unique<juce::TimeSliceThread>(kThreadNames[i]);
-    // Previews are MP3 only: no other format is registered.
-    mFormatManager.registerFormat(new juce::MP3AudioFormat(), true);
+    // Previews are MP3 only: no other format is registered. libmpg123 decodes them (see
+    // Mpg123AudioFormat.h for why not JUCE's own MP3 reader).
+    mFormatManager.registerFormat(new Mpg123AudioFormat(), true);
     Prepare(mSampleRate, mBlockLength);
 }
 
@@ -114,6 +116,25 @@ bool AudioStreamer::IsStreamableUrl(const std::string& url)
     return text.startsWithIgnoreCase("http://") || text.startsWithIgnoreCase("https://");
 }
 
+std::unique_ptr<juce::PositionableAudioSource> AudioStreamer::CreateSource(std::unique_ptr<juce::InputStream> input)
+{
+    if (input == nullptr)
+        return nullptr;
+    auto rewindable = std::make_unique<RewindableInputStream>(std::move(input), kMaxPreviewBytes);
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    if (StartsLikeMpegAudio(*rewindable))
+        // the format manager deletes the stream when no format can read it
+        reader.reset(mFormatManager.createReaderFor(std::move(rewindable)));
+    if (reader == nullptr)
+        return nullptr;
+
+    const double fileSampleRate = reader->sampleRate;
+    auto readerSource = std::make_unique<juce::AudioFormatReaderSource>(reader.release(), true);
+    if (fileSampleRate > 0.0 && fileSampleRate != mSampleRate)
+        return std::make_unique<ResamplingReaderSource>(std::move(readerSource), fileSampleRate, kStreamChannels);
+    return readerSource;
+}
+
 std::unique_ptr<AudioStreamer::Stream> AudioStreamer::OpenStream()
 {
     if (!IsStreamableUrl(mUrl))
@@ -131,24 +152,12 @@ std::unique_ptr<AudioStreamer::Stream> AudioStreamer::OpenStream()
     if (input == nullptr)
         return nullptr;
 
-    auto rewindable = std::make_unique<RewindableInputStream>(std::move(input), kMaxPreviewBytes);
-    std::unique_ptr<juce::AudioFormatReader> reader;
-    if (StartsLikeMpegAudio(*rewindable))
-        // the format manager deletes the stream when no format can read it
-        reader.reset(mFormatManager.createReaderFor(std::move(rewindable)));
-    if (reader == nullptr)
+    std::unique_ptr<juce::PositionableAudioSource> source = CreateSource(std::move(input));
+    if (source == nullptr)
     {
         CLog::Log("web", CLog::Error, "Cannot read audio stream from url ", mUrl, " | Error code: ", statusCode);
         return nullptr;
     }
-
-    const double fileSampleRate = reader->sampleRate;
-    auto readerSource = std::make_unique<juce::AudioFormatReaderSource>(reader.release(), true);
-    std::unique_ptr<juce::PositionableAudioSource> source;
-    if (fileSampleRate > 0.0 && fileSampleRate != mSampleRate)
-        source = std::make_unique<ResamplingReaderSource>(std::move(readerSource), fileSampleRate, kStreamChannels);
-    else
-        source = std::move(readerSource);
 
     auto stream = std::make_unique<Stream>();
     stream->threadIndex = 1 - mServingThread.load();

@@ -77,6 +77,13 @@ public:
     // timer still has work to wait for (false: the timer may stop). Message thread.
     bool OnTimer();
 
+    // The decoding half of opening a preview: checks that the data starts like MP3, puts the
+    // format reader behind a RewindableInputStream and, when the file's rate differs from the
+    // prepared one, behind a resampler. Null when the data is not MP3 that the reader accepts.
+    // The data is outside data (downloaded); the sound-file fuzz target feeds it memory streams.
+    // Message thread.
+    std::unique_ptr<juce::PositionableAudioSource> CreateSource(std::unique_ptr<juce::InputStream> input);
+
     bool IsPlaying() const noexcept { return mPlaying.load(); }
     bool IsFinished() const noexcept { return mFinished.load(); }
 

@@ -223,6 +223,14 @@ bool GetBoolAttribute(const std::string& name, const xml_tools::Node* element, c
     return attribute ? xml_tools::GetAttribute(attribute, name, constants) : defaultValue;
 }
 
+bool GetElementBoolAttribute(const std::string& name, const xml_tools::Node& element, bool defaultValue,
+                             const DoubleConstants& constants)
+{
+    const xml_tools::Attribute* attribute = GetAttribute(name, &element, nullptr);
+    return attribute ? xml_tools::GetAttribute(attribute, std::string(element.name(), element.name_size()), constants)
+                     : defaultValue;
+}
+
 // ----- numbers -----
 
 std::optional<double> EvaluateAttribute(const std::string& name, const xml_tools::Node* element,

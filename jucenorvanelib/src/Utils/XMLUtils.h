@@ -145,6 +145,12 @@ bool GetBoolAttribute(const std::string& name, const xml_tools::Node* element, c
 bool GetBoolAttribute(const std::string& name, const xml_tools::Node* element, const xml_tools::Node* fallback,
                       bool defaultValue, const DoubleConstants& constants);
 
+// The actions files' flag reader: the element's own attribute (no fallback) read like the form with
+// constants above, or the default when absent; its error names the element instead of the attribute
+// ("... for attribute <name> in node <element name>: ...").
+bool GetElementBoolAttribute(const std::string& name, const xml_tools::Node& element, bool defaultValue,
+                             const DoubleConstants& constants);
+
 // ----- numbers -----
 // T is one of int, unsigned, std::size_t, unsigned char, float, double, bool.
 

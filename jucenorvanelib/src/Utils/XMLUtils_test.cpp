@@ -217,6 +217,12 @@ TEST_F(XMLUtilsTest, BooleanReaders)
     EXPECT_FALSE(GetBoolAttribute("gone", &node, nullptr, false, mConstants));
     EXPECT_EQ(ErrorOf([&] { GetBoolAttribute("b", &node, nullptr, false); }),
               "Invalid argument for attribute b in node b: required one of 0, false, 1, true instead of : True");
+    EXPECT_TRUE(GetElementBoolAttribute("one_ref", node, false, mConstants));
+    EXPECT_TRUE(GetElementBoolAttribute("gone", node, true, mConstants));
+    EXPECT_EQ(ErrorOf([&] { GetElementBoolAttribute("b", node, false, mConstants); }),
+              "Invalid argument for attribute b in node b: required one of 0, false, 1, true instead of : True");
+    EXPECT_EQ(ErrorOf([&] { GetElementBoolAttribute("two", node, false, mConstants); }),
+              "Invalid argument for attribute two in node b: required one of 0, false, 1, true instead of : 2");
     EXPECT_EQ(ErrorOf([&] { GetBoolAttribute("two", &node, nullptr, false, mConstants); }),
               "Invalid argument for attribute two in node two: required one of 0, false, 1, true instead of : 2");
 }

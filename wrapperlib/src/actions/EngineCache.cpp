@@ -13,17 +13,6 @@ namespace Norvane::WrapperLib {
 namespace XMLUtils = JuceNorvaneLib::XMLUtils;
 namespace DeclarativeUI = JuceNorvaneLib::DeclarativeUI;
 
-namespace {
-
-// An optional flag of the element (false when absent); its errors name the element.
-bool ReadFlag(const xml_tools::Node& element, const char* name, const XMLUtils::DoubleConstants& constants)
-{
-    const xml_tools::Attribute* attribute = element.first_attribute(name);
-    return attribute && xml_tools::GetAttribute(attribute, std::string(element.name(), element.name_size()), constants);
-}
-
-} // namespace
-
 std::unique_ptr<EngineCache> EngineCache::Create(xml_tools::Node& element, IParamActionHost& host,
                                                  DeclarativeUI::SShared& shared)
 {
@@ -49,7 +38,7 @@ std::unique_ptr<EngineCache> EngineCache::Create(xml_tools::Node& element, IPara
 
     std::unique_ptr<EngineCache> cache(new EngineCache(std::move(counts), maxCount));
 
-    if (ReadFlag(element, "smooth_transition", constants))
+    if (XMLUtils::GetElementBoolAttribute("smooth_transition", element, false, constants))
     {
         // Compared as written: no constants, no expression.
         const xml_tools::Attribute* kindAttribute = element.first_attribute("transition_kind");
@@ -64,7 +53,7 @@ std::unique_ptr<EngineCache> EngineCache::Create(xml_tools::Node& element, IPara
         else
             NORVANE_THROW("EngineCache: unknown preset transition kind: \"" + kind + "\"");
     }
-    cache->mWaitForAsyncLoad = ReadFlag(element, "wait_for_async_load", constants);
+    cache->mWaitForAsyncLoad = XMLUtils::GetElementBoolAttribute("wait_for_async_load", element, false, constants);
     return cache;
 }
 
