@@ -373,6 +373,18 @@ std::string ReplaceConstants(std::string_view text, const std::map<std::string, 
     return ExpandReferences(text, constants, UnknownReference::kThrow);
 }
 
+bool FindOverlappingName(const std::string& name, const std::map<std::string, std::string>& constants,
+                         std::string& overlapping)
+{
+    for (const auto& entry : constants)
+        if (entry.first.find(name) != std::string::npos || name.find(entry.first) != std::string::npos)
+        {
+            overlapping = entry.first;
+            return true;
+        }
+    return false;
+}
+
 std::string ReplaceConstantNames(const std::string& text, const std::map<std::string, std::string>& constants)
 {
     if (const auto whole = constants.find(text); whole != constants.end())

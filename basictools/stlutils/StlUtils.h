@@ -62,6 +62,12 @@ void LogError(const std::string& category, const std::string& message);
 std::string ExpandVariables(std::string_view text, const std::map<std::string, std::string>& variables);
 std::string ReplaceConstants(std::string_view text, const std::map<std::string, std::string>& constants);
 
+// The first name, in ascending order, that contains `name` or is contained in it (`name` itself
+// included), copied to `overlapping`. Names substituted as plain text (ReplaceConstantNames) must not
+// overlap, or the shorter one would rewrite the longer one's uses.
+bool FindOverlappingName(const std::string& name, const std::map<std::string, std::string>& constants,
+                         std::string& overlapping);
+
 // The plain constant substitution of the XML readers. A text that is exactly a constant's name
 // gives its value. Otherwise every occurrence of each name, taken in ascending name order, is
 // replaced by its value (ReplaceAllInPlace: left to right, resuming after the inserted value, in

@@ -178,6 +178,29 @@ TEST(StlUtils, ReplaceConstantNamesWholeMatchesAndNameOrder)
         EXPECT_EQ(ReplaceConstantNames(c.text, c.constants), c.expected) << c.text;
 }
 
+TEST(StlUtils, FindOverlappingNameTakesTheFirstInNameOrder)
+{
+    const std::map<std::string, std::string> constants{{"A", ""}, {"AB", ""}, {"XYZ", ""}};
+    const struct
+    {
+        std::string name;
+        bool found;
+        std::string overlapping;
+    } cases[] = {
+        {"AB", true, "A"},   // "A" sorts first and lies inside "AB"
+        {"B", true, "AB"},   // contained in a longer name
+        {"A", true, "A"},    // the name itself
+        {"Y", true, "XYZ"},
+        {"Q", false, "unchanged"},
+    };
+    for (const auto& c : cases)
+    {
+        std::string overlapping = "unchanged";
+        EXPECT_EQ(FindOverlappingName(c.name, constants, overlapping), c.found) << c.name;
+        EXPECT_EQ(overlapping, c.overlapping) << c.name;
+    }
+}
+
 namespace {
 
 // The CException text is the message followed by "(<file>:<line>)".

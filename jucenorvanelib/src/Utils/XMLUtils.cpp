@@ -2,17 +2,22 @@
 
 #include "basictools/math/ArithmeticExpression.h"
 #include "basictools/stlutils/CException.h"
-#include "jucenorvanelib/src/DeclarativeUI/SShared.h"
 
 #include <charconv>
 #include <cmath>
-#include <string_view>
+#include <limits>
+#include <type_traits>
 
-namespace Norvane::JuceNorvaneLib::XMLUtils {
+namespace Norvane::JuceNorvaneLib {
 
 namespace {
 
-std::string AttributeText(const xml_tools::Attribute& attribute)
+std::string_view NameOf(const xml_tools::Attribute& attribute)
+{
+    return std::string_view(attribute.name(), attribute.name_size());
+}
+
+std::string ValueOf(const xml_tools::Attribute& attribute)
 {
     return std::string(attribute.value(), attribute.value_size());
 }
@@ -23,74 +28,121 @@ std::string AttributeText(const xml_tools::Attribute& attribute)
     NORVANE_THROW(prefix + "Attribute (" + name + ") required not defined");
 }
 
-// printf's "%f" (fixed, six decimals) in the C locale.
+// printf's "%f" (fixed, six decimals) in the C locale, whatever the host set.
 std::string FixedText(double value)
 {
+    if (std::isnan(value))
+        return std::signbit(value) ? "-nan" : "nan";
+    if (std::isinf(value))
+        return value < 0 ? "-inf" : "inf";
     char buffer[400];
     const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, 6);
     return std::string(buffer, result.ptr);
 }
 
-// Truncation toward zero into a 64-bit integer; NaN gives 0 and values beyond the range saturate,
-// so a wild expression cannot make the conversion undefined.
-int64_t TruncateToInt64(double value)
+template <typename T>
+std::string NumberText(T value)
 {
-    if (std::isnan(value))
-        return 0;
-    if (value >= 9223372036854775808.0)
-        return std::numeric_limits<int64_t>::max();
-    if (value <= -9223372036854775808.0)
-        return std::numeric_limits<int64_t>::min();
-    return static_cast<int64_t>(value);
+    if constexpr (std::is_floating_point_v<T>)
+        return FixedText(value);
+    else
+        return std::to_string(+value); // unary + prints unsigned char and bool as numbers
+}
+
+// Converts per the reader's type. The double is checked against the intermediate integer first:
+// converting a value outside it is undefined (x86 gives INT_MIN for 3e9 as int, which would then
+// pass the bound). Such a value, or one that is not finite, is reported as too big.
+template <typename T>
+bool Convert(double evaluated, T& value)
+{
+    if (!std::isfinite(evaluated))
+        return false;
+    const double truncated = std::trunc(evaluated);
+    if constexpr (std::is_same_v<T, int> || std::is_same_v<T, unsigned char>)
+    {
+        if (truncated < -2147483648.0 || truncated > 2147483647.0)
+            return false;
+        value = static_cast<T>(static_cast<int32_t>(truncated)); // unsigned char keeps the low 8 bits
+    }
+    else if constexpr (std::is_same_v<T, unsigned>)
+    {
+        if (truncated < -9223372036854775808.0 || truncated >= 9223372036854775808.0)
+            return false;
+        value = static_cast<unsigned>(static_cast<uint64_t>(static_cast<int64_t>(truncated)));
+    }
+    else if constexpr (std::is_same_v<T, std::size_t>)
+    {
+        // From 2^63 up the value converts exactly; a negative one wraps modulo 2^64 through a signed
+        // 64-bit integer (never straight from a negative double, which is undefined).
+        if (truncated < -9223372036854775808.0 || truncated >= 18446744073709551616.0)
+            return false;
+        value = truncated >= 9223372036854775808.0 ? static_cast<std::size_t>(truncated)
+                                                   : static_cast<std::size_t>(static_cast<int64_t>(truncated));
+    }
+    else if constexpr (std::is_same_v<T, float>)
+    {
+        value = static_cast<float>(evaluated);
+        if (!std::isfinite(value))
+            return false;
+    }
+    else if constexpr (std::is_same_v<T, double>)
+        value = evaluated;
+    else
+    {
+        static_assert(std::is_same_v<T, bool>, "unsupported attribute type");
+        value = evaluated != 0.0;
+    }
+    return true;
 }
 
 template <typename T>
-struct Converted
+T ReadNumber(const xml_tools::Attribute& attribute, const std::string& name, const DoubleConstants& constants,
+             T maximum, const std::string& errorPrefix)
 {
-    T value;
-    bool tooBig;
-    std::string valueText;
-    std::string maximumText;
-};
-
-template <typename T>
-Converted<T> Convert(double evaluated, T maximum);
-
-template <>
-Converted<int> Convert<int>(double evaluated, int maximum)
-{
-    const int64_t truncated = TruncateToInt64(evaluated);
-    const int value = static_cast<int>(std::max<int64_t>(truncated, std::numeric_limits<int>::min()));
-    return {value, truncated > maximum, std::to_string(truncated), std::to_string(maximum)};
+    const double evaluated = ArithmeticExpression::Evaluate(ValueOf(attribute), constants);
+    T value{};
+    const bool fits = Convert<T>(evaluated, value);
+    if (!fits || value > maximum)
+        NORVANE_THROW(errorPrefix + "attribute " + name + " too big: " +
+                      (fits ? NumberText<T>(value) : FixedText(evaluated)) + " (max " + NumberText<T>(maximum) + ")");
+    return value;
 }
 
-template <>
-Converted<uint32_t> Convert<uint32_t>(double evaluated, uint32_t maximum)
+const DoubleConstants& NoConstants()
 {
-    const auto value = static_cast<uint32_t>(static_cast<uint64_t>(TruncateToInt64(evaluated)));
-    return {value, value > maximum, std::to_string(value), std::to_string(maximum)};
+    static const DoubleConstants empty;
+    return empty;
 }
 
-template <>
-Converted<float> Convert<float>(double evaluated, float maximum)
+const xml_tools::Attribute* FindPrefixed(const xml_tools::Node* node, std::string_view prefix, std::string_view name)
 {
-    const auto value = static_cast<float>(evaluated);
-    return {value, value > maximum, FixedText(value), FixedText(maximum)};
+    if (name.empty())
+        return node->first_attribute();
+    for (const xml_tools::Attribute* attribute = node->first_attribute(); attribute;
+         attribute = attribute->next_attribute())
+    {
+        const std::string_view candidate = NameOf(*attribute);
+        if (candidate.size() == prefix.size() + name.size() && candidate.starts_with(prefix) &&
+            candidate.ends_with(name))
+            return attribute;
+    }
+    return nullptr;
 }
 
-template <typename T>
-T Evaluate(const xml_tools::Attribute& attribute, const std::string& name, const DoubleConstants& constants,
-           T maximum, const std::string& errorPrefix)
+bool HasPrefix(const xml_tools::Node* node, std::string_view prefix)
 {
-    const Converted<T> converted = Convert<T>(ArithmeticExpression::Evaluate(AttributeText(attribute), constants),
-                                              maximum);
-    if (converted.tooBig)
-        NORVANE_THROW(errorPrefix + "attribute " + name + " too big: " + converted.valueText + " (max " +
-                      converted.maximumText + ")");
-    return converted.value;
+    if (!node)
+        return false;
+    for (const xml_tools::Attribute* attribute = node->first_attribute(); attribute;
+         attribute = attribute->next_attribute())
+        if (NameOf(*attribute).starts_with(prefix))
+            return true;
+    return false;
 }
 
 } // namespace
+
+// ----- lookup -----
 
 const xml_tools::Attribute* GetAttribute(const std::string& name, const xml_tools::Node* element,
                                          const xml_tools::Node* fallback)
@@ -103,85 +155,169 @@ const xml_tools::Attribute* GetAttribute(const std::string& name, const xml_tool
     return fallback ? fallback->first_attribute(attributeName, name.size()) : nullptr;
 }
 
+const xml_tools::Attribute* GetPrefixedAttribute(const std::string& name, const std::string& prefix,
+                                                 const xml_tools::Node* element, const xml_tools::Node* fallback)
+{
+    if (!element)
+        NORVANE_THROW("Node null when accessing to attribute " + prefix + name);
+    if (const auto* attribute = FindPrefixed(element, prefix, name))
+        return attribute;
+    return fallback ? FindPrefixed(fallback, prefix, name) : nullptr;
+}
+
+bool HasAttributeWithPrefix(const std::string& prefix, const xml_tools::Node* element,
+                            const xml_tools::Node* fallback)
+{
+    return HasPrefix(element, prefix) || HasPrefix(fallback, prefix);
+}
+
+NamedRange<xml_tools::Node> ChildrenNamed(const xml_tools::Node& element, const std::string& name)
+{
+    return NamedRange<xml_tools::Node>(element.first_node(name.empty() ? nullptr : name.data(), name.size()), name);
+}
+
+NamedRange<xml_tools::Attribute> AttributesNamed(const xml_tools::Node& element, const std::string& name)
+{
+    return NamedRange<xml_tools::Attribute>(
+        element.first_attribute(name.empty() ? nullptr : name.data(), name.size()), name);
+}
+
 xml_tools::Node* FirstChildNamed(const xml_tools::Node& element, const std::string& name)
 {
-    for (xml_tools::Node* child = element.first_node(); child; child = child->next_sibling())
-        if (child->type() == rapidxml::node_element &&
-            (name.empty() || std::string_view(child->name(), child->name_size()) == name))
-            return child;
-    return nullptr;
+    const auto range = ChildrenNamed(element, name);
+    const auto first = range.begin();
+    return first == range.end() ? nullptr : &*first;
 }
 
-template <typename T>
-T GetOptionalAttribute(const std::string& name, const xml_tools::Node* element, const xml_tools::Node* fallback,
-                       T defaultValue, const DoubleConstants& constants, T maximum)
-{
-    const xml_tools::Attribute* attribute = GetAttribute(name, element, fallback);
-    if (!attribute)
-        return defaultValue;
-    return Evaluate<T>(*attribute, name, constants, maximum, "");
-}
+// ----- texts -----
 
-template <typename T>
-T GetRequiredAttribute(const std::string& name, const xml_tools::Node* element, const xml_tools::Node* fallback,
-                       const DoubleConstants& constants, const std::string& context, T maximum)
+std::string GetRequiredStringAttribute(const std::string& name, const xml_tools::Node* element,
+                                       const xml_tools::Node* fallback, const std::string& context)
 {
     const xml_tools::Attribute* attribute = GetAttribute(name, element, fallback);
     if (!attribute)
         ThrowMissing(name, context);
-    return Evaluate<T>(*attribute, name, constants, maximum, context + ": ");
+    return ValueOf(*attribute);
 }
 
-template int GetOptionalAttribute<int>(const std::string&, const xml_tools::Node*, const xml_tools::Node*, int,
-                                       const DoubleConstants&, int);
-template uint32_t GetOptionalAttribute<uint32_t>(const std::string&, const xml_tools::Node*, const xml_tools::Node*,
-                                                 uint32_t, const DoubleConstants&, uint32_t);
-template float GetOptionalAttribute<float>(const std::string&, const xml_tools::Node*, const xml_tools::Node*, float,
-                                           const DoubleConstants&, float);
-template uint32_t GetRequiredAttribute<uint32_t>(const std::string&, const xml_tools::Node*, const xml_tools::Node*,
-                                                 const DoubleConstants&, const std::string&, uint32_t);
-template float GetRequiredAttribute<float>(const std::string&, const xml_tools::Node*, const xml_tools::Node*,
-                                           const DoubleConstants&, const std::string&, float);
-
-int GetIntAttributeWithMax(const std::string& name, const xml_tools::Node* element, const xml_tools::Node* fallback,
-                           int defaultValue, int maximum, const DoubleConstants& constants)
-{
-    return GetOptionalAttribute<int>(name, element, fallback, defaultValue, constants, maximum);
-}
-
-std::string GetOptionalStringAttribute(const DeclarativeUI::BasicShared& shared, const std::string& name,
-                                       const xml_tools::Node* element, const xml_tools::Node* fallback,
-                                       const std::string& defaultValue)
+std::string GetStringAttribute(const std::string& name, const xml_tools::Node* element,
+                               const xml_tools::Node* fallback, const std::string& defaultValue)
 {
     const xml_tools::Attribute* attribute = GetAttribute(name, element, fallback);
-    return attribute ? shared.SubstituteConstants(AttributeText(*attribute)) : defaultValue;
+    return attribute ? ValueOf(*attribute) : defaultValue;
 }
 
-std::string GetRequiredAttribute(const DeclarativeUI::BasicShared& shared, const std::string& name,
-                                 const xml_tools::Node* element, const xml_tools::Node* fallback,
-                                 const std::string& context)
+// ----- booleans -----
+
+bool GetBoolAttribute(const std::string& name, const xml_tools::Node* element, const xml_tools::Node* fallback,
+                      bool defaultValue)
 {
     const xml_tools::Attribute* attribute = GetAttribute(name, element, fallback);
-    if (!attribute)
-        ThrowMissing(name, context);
-    return shared.SubstituteConstants(AttributeText(*attribute));
+    return attribute ? xml_tools::ParseBool(ValueOf(*attribute), name, name) : defaultValue;
 }
 
 bool GetBoolAttribute(const std::string& name, const xml_tools::Node* element, const xml_tools::Node* fallback,
-                      const DoubleConstants& constants)
+                      bool defaultValue, const DoubleConstants& constants)
+{
+    const xml_tools::Attribute* attribute = GetAttribute(name, element, fallback);
+    return attribute ? xml_tools::GetAttribute(attribute, name, constants) : defaultValue;
+}
+
+bool GetElementBoolAttribute(const std::string& name, const xml_tools::Node& element, bool defaultValue,
+                             const DoubleConstants& constants)
+{
+    const xml_tools::Attribute* attribute = GetAttribute(name, &element, nullptr);
+    return attribute ? xml_tools::GetAttribute(attribute, std::string(element.name(), element.name_size()), constants)
+                     : defaultValue;
+}
+
+// ----- numbers -----
+
+std::optional<double> EvaluateAttribute(const std::string& name, const xml_tools::Node* element,
+                                        const xml_tools::Node* fallback)
 {
     const xml_tools::Attribute* attribute = GetAttribute(name, element, fallback);
     if (!attribute)
-        NORVANE_THROW("Attribute empty for node " + name);
-    return xml_tools::GetAttribute(attribute, std::string(element->name(), element->name_size()), constants);
+        return std::nullopt;
+    return ArithmeticExpression::Evaluate(ValueOf(*attribute), NoConstants());
 }
 
-bool GetOptionalBoolAttribute(const std::string& name, const xml_tools::Node* element,
-                              const xml_tools::Node* fallback, const DoubleConstants& constants, bool defaultValue)
+template <typename T>
+T GetRequiredBoundedAttribute(const std::string& name, const xml_tools::Node* element,
+                              const xml_tools::Node* fallback, const DoubleConstants& constants,
+                              const std::string& context, T maximum)
 {
-    if (!GetAttribute(name, element, fallback))
-        return defaultValue;
-    return GetBoolAttribute(name, element, fallback, constants);
+    const xml_tools::Attribute* attribute = GetAttribute(name, element, fallback);
+    if (!attribute)
+        ThrowMissing(name, context);
+    return ReadNumber<T>(*attribute, name, constants, maximum, context + ": ");
 }
 
-} // namespace Norvane::JuceNorvaneLib::XMLUtils
+template <typename T>
+T GetRequiredBoundedAttribute(const std::string& name, const xml_tools::Node* element, const std::string& context,
+                              T maximum)
+{
+    return GetRequiredBoundedAttribute<T>(name, element, nullptr, NoConstants(), context, maximum);
+}
+
+template <typename T>
+T GetBoundedAttribute(const std::string& name, const xml_tools::Node* element, const xml_tools::Node* fallback,
+                      T defaultValue, const DoubleConstants& constants, T maximum)
+{
+    const xml_tools::Attribute* attribute = GetAttribute(name, element, fallback);
+    return attribute ? ReadNumber<T>(*attribute, name, constants, maximum, "") : defaultValue;
+}
+
+template <typename T>
+T GetBoundedAttribute(const std::string& name, const xml_tools::Node* element, const xml_tools::Node* fallback,
+                      T defaultValue, T maximum)
+{
+    return GetBoundedAttribute<T>(name, element, fallback, defaultValue, NoConstants(), maximum);
+}
+
+template <typename T>
+std::optional<T> GetOptionalBoundedAttribute(const std::string& name, const xml_tools::Node* element,
+                                             const xml_tools::Node* fallback, const DoubleConstants& constants,
+                                             T maximum)
+{
+    const xml_tools::Attribute* attribute = GetAttribute(name, element, fallback);
+    if (!attribute)
+        return std::nullopt;
+    return ReadNumber<T>(*attribute, name, constants, maximum, "");
+}
+
+template <typename T>
+std::optional<T> GetOptionalBoundedAttribute(const std::string& name, const std::string& prefix,
+                                             const xml_tools::Node* element, const xml_tools::Node* fallback,
+                                             const DoubleConstants& constants, T maximum)
+{
+    const xml_tools::Attribute* attribute = GetPrefixedAttribute(name, prefix, element, fallback);
+    if (!attribute)
+        return std::nullopt;
+    return ReadNumber<T>(*attribute, name, constants, maximum, "");
+}
+
+#define KESTREL_INSTANTIATE_BOUNDED_READERS(T)                                                                      \
+    template T GetRequiredBoundedAttribute<T>(const std::string&, const xml_tools::Node*, const xml_tools::Node*,   \
+                                              const DoubleConstants&, const std::string&, T);                       \
+    template T GetRequiredBoundedAttribute<T>(const std::string&, const xml_tools::Node*, const std::string&, T);   \
+    template T GetBoundedAttribute<T>(const std::string&, const xml_tools::Node*, const xml_tools::Node*, T,        \
+                                      const DoubleConstants&, T);                                                   \
+    template T GetBoundedAttribute<T>(const std::string&, const xml_tools::Node*, const xml_tools::Node*, T, T);    \
+    template std::optional<T> GetOptionalBoundedAttribute<T>(const std::string&, const xml_tools::Node*,            \
+                                                             const xml_tools::Node*, const DoubleConstants&, T);    \
+    template std::optional<T> GetOptionalBoundedAttribute<T>(const std::string&, const std::string&,                \
+                                                             const xml_tools::Node*, const xml_tools::Node*,        \
+                                                             const DoubleConstants&, T);
+
+KESTREL_INSTANTIATE_BOUNDED_READERS(int)
+KESTREL_INSTANTIATE_BOUNDED_READERS(unsigned)
+KESTREL_INSTANTIATE_BOUNDED_READERS(std::size_t)
+KESTREL_INSTANTIATE_BOUNDED_READERS(unsigned char)
+KESTREL_INSTANTIATE_BOUNDED_READERS(float)
+KESTREL_INSTANTIATE_BOUNDED_READERS(double)
+KESTREL_INSTANTIATE_BOUNDED_READERS(bool)
+
+#undef KESTREL_INSTANTIATE_BOUNDED_READERS
+
+} // namespace Norvane::JuceNorvaneLib

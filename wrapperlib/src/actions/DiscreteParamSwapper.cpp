@@ -23,12 +23,12 @@ std::unique_ptr<DiscreteParamSwapper> DiscreteParamSwapper::Create(xml_tools::No
     namespace DeclarativeUI = JuceNorvaneLib::DeclarativeUI;
     namespace XMLUtils = JuceNorvaneLib::XMLUtils;
 
-    const std::string selectorName = XMLUtils::GetRequiredAttribute(shared, "selector_param", &element, nullptr, "");
+    const std::string selectorName = shared.GetRequiredAttribute("selector_param", &element, nullptr, "");
     const int32_t selectorId = resolver(selectorName);
     if (selectorId == -1)
         NORVANE_THROW("[DISCRETE PARAM SWAPPER] Selector: Unknown Param ID: " + selectorName);
 
-    const int32_t targetId = resolver(XMLUtils::GetRequiredAttribute(shared, "target_param", &element, nullptr, ""));
+    const int32_t targetId = resolver(shared.GetRequiredAttribute("target_param", &element, nullptr, ""));
     if (targetId == -1)
         NORVANE_THROW("[DISCRETE PARAM SWAPPER] Target: Unknown Param ID: ");
 
@@ -36,7 +36,7 @@ std::unique_ptr<DiscreteParamSwapper> DiscreteParamSwapper::Create(xml_tools::No
     DeclarativeUI::ExpandTemplatesWithCallback(
         element, shared, "proxy_param",
         [&](xml_tools::Node& child) {
-            const int32_t proxyId = resolver(XMLUtils::GetRequiredAttribute(shared, "title", &child, nullptr, ""));
+            const int32_t proxyId = resolver(shared.GetRequiredAttribute("title", &child, nullptr, ""));
             if (proxyId == -1)
                 NORVANE_THROW("[DISCRETE PARAM SWAPPER]  One of the Proxy Params ID undefined");
             proxyIds.push_back(static_cast<uint32_t>(proxyId));

@@ -17,28 +17,28 @@ std::unique_ptr<EngineCache> EngineCache::Create(xml_tools::Node& element, IPara
                                                  DeclarativeUI::SShared& shared)
 {
     const auto& constants = shared.GetDoubleConstants();
-    const auto maxCount = XMLUtils::GetRequiredAttribute<uint32_t>("max_count", &element, nullptr, constants,
-                                                                   "engine_cache");
+    const auto maxCount = XMLUtils::GetRequiredBoundedAttribute<unsigned>("max_count", &element, nullptr, constants,
+                                                                          "engine_cache", 4294967295u);
 
     ProcessorCountsMap counts;
     DeclarativeUI::ExpandTemplatesWithCallback(
         element, shared, "instrument",
         [&](xml_tools::Node& instrument) {
-            const std::string name = XMLUtils::GetRequiredAttribute(shared, "name", &instrument, nullptr, "");
+            const std::string name = shared.GetRequiredAttribute("name", &instrument, nullptr, "");
             const ProcessorDescriptor& descriptor = host.GetProcessorDescriptors().FindDescriptor(name);
             if (descriptor.mProcessorId < 0)
                 NORVANE_THROW("Instrument name '" + name + "' not linked to an audio processor.");
             ProcessorCounts& entry = counts[descriptor.mProcessorId];
-            entry.mMinCount = XMLUtils::GetOptionalAttribute<uint32_t>("min_count", &instrument, nullptr,
-                                                                       entry.mMinCount, constants);
-            entry.mMaxCount = XMLUtils::GetOptionalAttribute<uint32_t>("max_count", &instrument, nullptr,
-                                                                       entry.mMaxCount, constants);
+            entry.mMinCount = XMLUtils::GetBoundedAttribute<unsigned>("min_count", &instrument, nullptr,
+                                                                      entry.mMinCount, constants, 4294967295u);
+            entry.mMaxCount = XMLUtils::GetBoundedAttribute<unsigned>("max_count", &instrument, nullptr,
+                                                                      entry.mMaxCount, constants, 4294967295u);
         },
         DeclarativeUI::kExpandForActions);
 
     std::unique_ptr<EngineCache> cache(new EngineCache(std::move(counts), maxCount));
 
-    if (XMLUtils::GetOptionalBoolAttribute("smooth_transition", &element, nullptr, constants))
+    if (XMLUtils::GetElementBoolAttribute("smooth_transition", element, false, constants))
     {
         // Compared as written: no constants, no expression.
         const xml_tools::Attribute* kindAttribute = element.first_attribute("transition_kind");
@@ -53,7 +53,7 @@ std::unique_ptr<EngineCache> EngineCache::Create(xml_tools::Node& element, IPara
         else
             NORVANE_THROW("EngineCache: unknown preset transition kind: \"" + kind + "\"");
     }
-    cache->mWaitForAsyncLoad = XMLUtils::GetOptionalBoolAttribute("wait_for_async_load", &element, nullptr, constants);
+    cache->mWaitForAsyncLoad = XMLUtils::GetElementBoolAttribute("wait_for_async_load", element, false, constants);
     return cache;
 }
 

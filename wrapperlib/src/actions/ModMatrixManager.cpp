@@ -46,12 +46,14 @@ std::unique_ptr<ModMatrixManager> ModMatrixManager::Create(xml_tools::Node& elem
                                                            JuceNorvaneLib::DeclarativeUI::SShared& shared)
 {
     const auto& constants = shared.GetDoubleConstants();
+    const auto readCount = [&](const char* name, const xml_tools::Node* node) {
+        return XMLUtils::GetRequiredBoundedAttribute<unsigned>(name, node, nullptr, constants, "", 4294967295u);
+    };
     Layout layout;
-    layout.mRows = XMLUtils::GetRequiredAttribute<uint32_t>("nb-rows", &element, nullptr, constants, "");
-    layout.mColumns = XMLUtils::GetRequiredAttribute<uint32_t>("nb-cols", &element, nullptr, constants, "");
-    layout.mEngineSources = XMLUtils::GetRequiredAttribute<uint32_t>("engine-src", &element, nullptr, constants, "");
-    layout.mEngineDestinations =
-        XMLUtils::GetRequiredAttribute<uint32_t>("engine-dest", &element, nullptr, constants, "");
+    layout.mRows = readCount("nb-rows", &element);
+    layout.mColumns = readCount("nb-cols", &element);
+    layout.mEngineSources = readCount("engine-src", &element);
+    layout.mEngineDestinations = readCount("engine-dest", &element);
     layout.mFirstEngineAmountId = ResolveFirstChild(element, "first_amount", resolver);
     layout.mFirstRowSelectorId = ResolveFirstChild(element, "first_gui_src", resolver);
     layout.mFirstColumnSelectorId = ResolveFirstChild(element, "first_gui_dest", resolver);
@@ -67,10 +69,10 @@ std::unique_ptr<ModMatrixManager> ModMatrixManager::Create(xml_tools::Node& elem
          run = run->next_sibling("gui_amounts"))
     {
         hasRuns = true;
-        const uint32_t count = XMLUtils::GetRequiredAttribute<uint32_t>("nb_amounts", run, nullptr, constants, "");
+        const uint32_t count = readCount("nb_amounts", run);
         const uint32_t firstAmount = ResolveParamAttribute(*run, resolver);
-        row = XMLUtils::GetOptionalAttribute<uint32_t>("source_index", run, nullptr, row, constants);
-        column = XMLUtils::GetOptionalAttribute<uint32_t>("dest_index", run, nullptr, column, constants);
+        row = XMLUtils::GetBoundedAttribute<unsigned>("source_index", run, nullptr, row, constants, 4294967295u);
+        column = XMLUtils::GetBoundedAttribute<unsigned>("dest_index", run, nullptr, column, constants, 4294967295u);
         for (uint32_t m = 0; m < count; ++m)
         {
             cellOfAmount.try_emplace(firstAmount + m, Cell{row, column});

@@ -15,7 +15,7 @@ std::vector<uint32_t> ReadMultipleParams(xml_tools::Node& element, const ParamId
     DeclarativeUI::ExpandTemplatesWithCallback(
         element, shared, "multiple_params",
         [&](xml_tools::Node& child) {
-            const std::string name = JuceNorvaneLib::XMLUtils::GetRequiredAttribute(shared, "param", &child, nullptr, "");
+            const std::string name = shared.GetRequiredAttribute("param", &child, nullptr, "");
             const int32_t id = resolver(name);
             if (id == -1)
                 NORVANE_THROW("ParamForcer: unknown param ");

@@ -36,9 +36,9 @@ std::unique_ptr<ParamInfoModifier> ParamInfoModifier::Create(xml_tools::Node& el
                                                              JuceNorvaneLib::DeclarativeUI::SShared& shared)
 {
     const auto sourceId =
-        static_cast<uint32_t>(resolver(XMLUtils::GetRequiredAttribute(shared, "src", &element, nullptr, "")));
+        static_cast<uint32_t>(resolver(shared.GetRequiredAttribute("src", &element, nullptr, "")));
     const auto destinationId =
-        static_cast<uint32_t>(resolver(XMLUtils::GetRequiredAttribute(shared, "dest", &element, nullptr, "")));
+        static_cast<uint32_t>(resolver(shared.GetRequiredAttribute("dest", &element, nullptr, "")));
 
     // The mapping attributes read as the content file's do, over the actions file's constants and
     // the mapping tables of the destination's instrument.
@@ -58,7 +58,7 @@ std::unique_ptr<ParamInfoModifier> ParamInfoModifier::Create(xml_tools::Node& el
             NORVANE_THROW("[DISCRETE PARAM CONVERTER] Unknown node " + tag);
 
         ParamInfoVariant variant;
-        variant.mTitle = XMLUtils::GetRequiredAttribute(shared, "name", child, nullptr, "");
+        variant.mTitle = shared.GetRequiredAttribute("name", child, nullptr, "");
         variant.mResetOnChange = child->first_attribute("reset_on_change") != nullptr;
         ContentLoader::ReadMappingNode(variant.mMapping, child, variant.mTitle, context);
 

@@ -22,7 +22,7 @@ namespace XMLUtils = JuceNorvaneLib::XMLUtils;
 bool ReadStrictBool(const xml_tools::Node& element, const std::string& name)
 {
     static const XMLUtils::DoubleConstants noConstants;
-    return XMLUtils::GetOptionalBoolAttribute(name, &element, nullptr, noConstants, false);
+    return XMLUtils::GetElementBoolAttribute(name, element, false, noConstants);
 }
 
 // Records `masterId` as the reverse-link master of the member's descriptor, in the instrument that
@@ -53,13 +53,13 @@ std::unique_ptr<ParamLinked> ParamLinked::Create(xml_tools::Node& element, const
     int32_t linkId = -1;
     if (XMLUtils::GetAttribute("link", &element, nullptr))
     {
-        linkId = resolver(XMLUtils::GetRequiredAttribute(shared, "link", &element, nullptr, ""));
+        linkId = resolver(shared.GetRequiredAttribute("link", &element, nullptr, ""));
         if (!manager.GetDescriptor(static_cast<uint32_t>(linkId)).mDefaultValue.IsFloat())
             NORVANE_THROW("[ParamLinked] Link param must be a float param");
     }
 
     const bool unidirectional =
-        XMLUtils::GetOptionalBoolAttribute("unidirectional", &element, nullptr, shared.GetDoubleConstants(), false);
+        XMLUtils::GetElementBoolAttribute("unidirectional", element, false, shared.GetDoubleConstants());
 
     std::vector<LinkedParam> members;
     for (xml_tools::Node* child = element.first_node(); child; child = child->next_sibling())
@@ -69,7 +69,7 @@ std::unique_ptr<ParamLinked> ParamLinked::Create(xml_tools::Node& element, const
             NORVANE_THROW("[ParamLinked] Unknown node " + tag);
 
         LinkedParam member;
-        member.mId = static_cast<uint32_t>(resolver(XMLUtils::GetRequiredAttribute(shared, "name", child, nullptr, "")));
+        member.mId = static_cast<uint32_t>(resolver(shared.GetRequiredAttribute("name", child, nullptr, "")));
         member.mReverse = ReadStrictBool(*child, "reverse");
         member.mMaster = ReadStrictBool(*child, "master");
 

@@ -95,7 +95,7 @@ std::unique_ptr<ParamSplitter> ParamSplitter::Create(xml_tools::Node& element, c
     namespace DeclarativeUI = JuceNorvaneLib::DeclarativeUI;
     IParamManager& manager = host.GetParamManager();
 
-    const int32_t sourceId = resolver(XMLUtils::GetRequiredAttribute(shared, "param", &element, nullptr, ""));
+    const int32_t sourceId = resolver(shared.GetRequiredAttribute("param", &element, nullptr, ""));
     if (sourceId == -1)
         NORVANE_THROW("[param_splitter] source param not found");
     const ParamDescriptor& source = manager.GetDescriptor(static_cast<uint32_t>(sourceId));
@@ -110,12 +110,12 @@ std::unique_ptr<ParamSplitter> ParamSplitter::Create(xml_tools::Node& element, c
             if (tag != "case")
                 NORVANE_THROW("[param_splitter] unknown node '" + tag + "'");
             SplitterCase splitterCase;
-            const std::string pattern = XMLUtils::GetRequiredAttribute(shared, "bit_pattern", &child, nullptr, "");
+            const std::string pattern = shared.GetRequiredAttribute("bit_pattern", &child, nullptr, "");
             splitterCase.mTargetId =
-                static_cast<uint32_t>(resolver(XMLUtils::GetRequiredAttribute(shared, "param", &child, nullptr, "")));
-            splitterCase.mValueExpression = XMLUtils::GetRequiredAttribute(shared, "value", &child, nullptr, "");
+                static_cast<uint32_t>(resolver(shared.GetRequiredAttribute("param", &child, nullptr, "")));
+            splitterCase.mValueExpression = shared.GetRequiredAttribute("value", &child, nullptr, "");
             splitterCase.mMerge =
-                XMLUtils::GetOptionalBoolAttribute("merge", &child, nullptr, shared.GetDoubleConstants(), false);
+                XMLUtils::GetElementBoolAttribute("merge", child, false, shared.GetDoubleConstants());
             splitterCase.mPattern = ParseBitPattern(pattern);
             if (splitterCase.mMerge)
             {

@@ -124,8 +124,8 @@ void SampleExportHelper::GetAllParametersAndExtensions(
         extensions.push_back(shared.SubstituteConstants(extension));
     ignoredExtensions = SplitList(RawAttribute(element, "ignore-export-ext"));
     ignoredFolders = SplitList(RawAttribute(element, "ignore-export-folders"));
-    fullInAppExport = JuceNorvaneLib::XMLUtils::GetOptionalAttribute<int>("full-inapp-export", &element, nullptr, 0,
-                                                                          shared.GetDoubleConstants()) > 0;
+    fullInAppExport = JuceNorvaneLib::XMLUtils::GetBoundedAttribute<int>("full-inapp-export", &element, nullptr, 0,
+                                                                         shared.GetDoubleConstants(), 2147483647) > 0;
 
     DeclarativeUI::ExpandTemplatesWithCallback(
         element, shared, "",
@@ -136,10 +136,10 @@ void SampleExportHelper::GetAllParametersAndExtensions(
             if (!child.first_attribute("param") || !child.first_attribute("processor_param"))
                 NORVANE_THROW("[SAMPLES MANAGER] missing param id for sample and/or processor path " + tag);
             namespace XMLUtils = JuceNorvaneLib::XMLUtils;
-            sampleKeys.push_back(resolver(XMLUtils::GetRequiredAttribute(shared, "param", &child, nullptr, "")));
-            pathKeys.push_back(resolver(XMLUtils::GetRequiredAttribute(shared, "processor_param", &child, nullptr, "")));
+            sampleKeys.push_back(resolver(shared.GetRequiredAttribute("param", &child, nullptr, "")));
+            pathKeys.push_back(resolver(shared.GetRequiredAttribute("processor_param", &child, nullptr, "")));
             exportSubfolders.push_back(
-                XMLUtils::GetOptionalStringAttribute(shared, "export-subfolder", &child, nullptr, ""));
+                shared.GetStringAttribute("export-subfolder", &child, nullptr, ""));
         },
         DeclarativeUI::kExpandForActions);
 }

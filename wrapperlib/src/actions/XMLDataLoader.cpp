@@ -42,9 +42,9 @@ std::unique_ptr<XMLDataLoader> XMLDataLoader::Create(xml_tools::Node& element, c
                                                      JuceNorvaneLib::DeclarativeUI::SShared& shared)
 {
     const auto sourceId =
-        static_cast<uint32_t>(resolver(XMLUtils::GetRequiredAttribute(shared, "src", &element, nullptr, "")));
+        static_cast<uint32_t>(resolver(shared.GetRequiredAttribute("src", &element, nullptr, "")));
     const auto destinationId =
-        static_cast<uint32_t>(resolver(XMLUtils::GetRequiredAttribute(shared, "dest", &element, nullptr, "")));
+        static_cast<uint32_t>(resolver(shared.GetRequiredAttribute("dest", &element, nullptr, "")));
 
     IParamManager& manager = host.GetParamManager();
     const ParamDescriptor& source = manager.GetDescriptor(sourceId);
@@ -57,7 +57,7 @@ std::unique_ptr<XMLDataLoader> XMLDataLoader::Create(xml_tools::Node& element, c
         const std::string tag(child->name(), child->name_size());
         if (tag != "child")
             NORVANE_THROW("[XMLDataLoader] Unknown node " + tag);
-        const std::string path = XMLUtils::GetRequiredAttribute(shared, "path", child, nullptr, "");
+        const std::string path = shared.GetRequiredAttribute("path", child, nullptr, "");
         std::string folder;
         if (Resources::GetInstance()->FindFile(path, folder, false))
             dataFiles.push_back(folder + path);
