@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Norvane::WrapperLib {
 
@@ -38,10 +39,13 @@ std::vector<float> ReadPresetValues(xml_tools::Node& preset, DeclarativeUI::SSha
             values.push_back(static_cast<float>(ArithmeticExpression::Evaluate(piece, shared.GetDoubleConstants())));
         return values;
     }
-    ForEachChild(preset, shared, "value", [&](xml_tools::Node& value) {
-        values.push_back(
-            XMLUtils::GetRequiredAttribute<float>("value", &value, nullptr, shared.GetDoubleConstants(), context));
-    });
+    ForEachChild(preset, shared, "value",
+                 [&](xml_tools::Node& value)
+                 {
+                     values.push_back(XMLUtils::GetRequiredBoundedAttribute<float>("value", &value, nullptr,
+                                                                                   shared.GetDoubleConstants(), context,
+                                                                                   std::numeric_limits<float>::max()));
+                 });
     return values;
 }
 
@@ -54,11 +58,11 @@ std::unique_ptr<CustomablePresetParam> CustomablePresetParam::Create(xml_tools::
 {
     const std::string context(element.name(), element.name_size());
     const auto& constants = shared.GetDoubleConstants();
-    const bool noRecall = XMLUtils::GetOptionalBoolAttribute("no-recall", &element, nullptr, constants);
+    const bool noRecall = XMLUtils::GetElementBoolAttribute("no-recall", element, false, constants);
 
     int32_t presetParamId = -1;
     ForEachChild(element, shared, "preset_param", [&](xml_tools::Node& child) {
-        presetParamId = resolver(XMLUtils::GetRequiredAttribute(shared, "name", &child, nullptr, context));
+        presetParamId = resolver(shared.GetRequiredAttribute("name", &child, nullptr, context));
     });
     if (presetParamId == -1)
         NORVANE_THROW("[CustomablePresetParam] should declare one preset_param node");
@@ -66,12 +70,12 @@ std::unique_ptr<CustomablePresetParam> CustomablePresetParam::Create(xml_tools::
     std::vector<uint32_t> affectedIds;
     ForEachChild(element, shared, "param", [&](xml_tools::Node& child) {
         affectedIds.push_back(
-            static_cast<uint32_t>(resolver(XMLUtils::GetRequiredAttribute(shared, "name", &child, nullptr, context))));
+            static_cast<uint32_t>(resolver(shared.GetRequiredAttribute("name", &child, nullptr, context))));
     });
 
     int32_t lockParamId = -1;
     ForEachChild(element, shared, "lock_param", [&](xml_tools::Node& child) {
-        lockParamId = resolver(XMLUtils::GetRequiredAttribute(shared, "name", &child, nullptr, context));
+        lockParamId = resolver(shared.GetRequiredAttribute("name", &child, nullptr, context));
     });
 
     std::vector<std::vector<float>> presets;
@@ -87,7 +91,7 @@ std::unique_ptr<CustomablePresetParam> CustomablePresetParam::Create(xml_tools::
                                                           std::move(affectedIds), std::move(presets), noRecall,
                                                           lockParamId);
     action->mClearRecallOnPresetLoad =
-        XMLUtils::GetOptionalBoolAttribute("clear-recall-values-on-preset-loading", &element, nullptr, constants);
+        XMLUtils::GetElementBoolAttribute("clear-recall-values-on-preset-loading", element, false, constants);
     return action;
 }
 

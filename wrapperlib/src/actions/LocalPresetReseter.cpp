@@ -56,7 +56,7 @@ std::unique_ptr<LocalPresetReseter> LocalPresetReseter::Create(xml_tools::Node& 
     DeclarativeUI::ExpandTemplatesWithCallback(
         element, shared, "param",
         [&](xml_tools::Node& param) {
-            const std::string name = XMLUtils::GetRequiredAttribute(shared, "name", &param, nullptr, tagName);
+            const std::string name = shared.GetRequiredAttribute("name", &param, nullptr, tagName);
             const int32_t id = resolver(name);
             if (id == -1)
                 NORVANE_THROW("[LocalPresetReseter] preset parameter not found: " + name);
@@ -67,8 +67,8 @@ std::unique_ptr<LocalPresetReseter> LocalPresetReseter::Create(xml_tools::Node& 
         DeclarativeUI::kExpandForActions);
 
     const bool pathShared =
-        XMLUtils::GetOptionalBoolAttribute("path-shared", &element, nullptr, shared.GetDoubleConstants());
-    const std::string path = XMLUtils::GetRequiredAttribute(shared, "path", &element, nullptr, tagName);
+        XMLUtils::GetElementBoolAttribute("path-shared", element, false, shared.GetDoubleConstants());
+    const std::string path = shared.GetRequiredAttribute("path", &element, nullptr, tagName);
     std::string fullPath;
     if (pathShared)
     {
@@ -91,7 +91,7 @@ std::unique_ptr<LocalPresetReseter> LocalPresetReseter::Create(xml_tools::Node& 
     reseter->mPath = fullPath;
 
     reseter->mEnableId =
-        resolver(XMLUtils::GetRequiredAttribute(shared, "reset-enable-param", &element, nullptr, tagName));
+        resolver(shared.GetRequiredAttribute("reset-enable-param", &element, nullptr, tagName));
 
     reseter->mNotifier = FindPresetLoadNotifier(host);
     if (reseter->mNotifier)

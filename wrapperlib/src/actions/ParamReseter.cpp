@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace Norvane::WrapperLib {
 
@@ -44,13 +45,15 @@ float ReadFloatValue(const xml_tools::Node& param, const ParamDescriptor& descri
         NORVANE_THROW("[ParamReseter] param " + descriptor.mName +
                       ": \"defaultvalnorm\", \"defaultvalmapped\", and \"default_item\" are exclusive.");
     if (hasNorm)
-        return XMLUtils::GetOptionalAttribute<float>("defaultvalnorm", &param, nullptr, 0.0f, constants);
+        return XMLUtils::GetBoundedAttribute<float>("defaultvalnorm", &param, nullptr, 0.0f, constants,
+                                                    std::numeric_limits<float>::max());
     if (hasMapped)
-        return descriptor.mMapping.MapInverse(
-            XMLUtils::GetOptionalAttribute<float>("defaultvalmapped", &param, nullptr, 0.0f, constants));
+        return descriptor.mMapping.MapInverse(XMLUtils::GetBoundedAttribute<float>(
+            "defaultvalmapped", &param, nullptr, 0.0f, constants, std::numeric_limits<float>::max()));
     if (hasItem)
     {
-        const int item = XMLUtils::GetOptionalAttribute<int>("default_item", &param, nullptr, 0, constants);
+        const int item = XMLUtils::GetBoundedAttribute<int>("default_item", &param, nullptr, 0, constants,
+                                                            std::numeric_limits<int>::max());
         const size_t count = descriptor.GetItemCount();
         if (item < 0 || static_cast<size_t>(item) >= count)
             NORVANE_THROW("[ParamReseter] " + descriptor.mName + ": default_item " + std::to_string(item) +
@@ -121,14 +124,14 @@ void ReadParams(xml_tools::Node& group, const ParamIdResolverFunction& resolver,
             if (hasName)
             {
                 ids.push_back(static_cast<uint32_t>(
-                    resolver(XMLUtils::GetOptionalStringAttribute(shared, "name", &param, nullptr, ""))));
+                    resolver(shared.GetStringAttribute("name", &param, nullptr, ""))));
             }
             else
             {
                 const auto first = static_cast<uint32_t>(
-                    resolver(XMLUtils::GetOptionalStringAttribute(shared, "first", &param, nullptr, "")));
-                const int count = XMLUtils::GetOptionalAttribute<int>("nb", &param, nullptr, 0,
-                                                                      shared.GetDoubleConstants());
+                    resolver(shared.GetStringAttribute("first", &param, nullptr, "")));
+                const int count = XMLUtils::GetBoundedAttribute<int>(
+                    "nb", &param, nullptr, 0, shared.GetDoubleConstants(), std::numeric_limits<int>::max());
                 for (int i = 0; i < count; ++i)
                     ids.push_back(first + static_cast<uint32_t>(i));
             }
@@ -150,7 +153,7 @@ std::unique_ptr<ParamReseter> ParamReseter::Create(xml_tools::Node& element, con
                                                    const ParamIdResolverFunction& resolver, IParamActionHost& host,
                                                    SShared& shared)
 {
-    const std::string sourceName = XMLUtils::GetRequiredAttribute(shared, "src", &element, nullptr, tagName);
+    const std::string sourceName = shared.GetRequiredAttribute("src", &element, nullptr, tagName);
     const int32_t triggerId = resolver(sourceName);
     if (triggerId == -1)
         NORVANE_THROW("[ParamReseter] master param not found");
@@ -159,7 +162,7 @@ std::unique_ptr<ParamReseter> ParamReseter::Create(xml_tools::Node& element, con
     reseter->mTriggerId = static_cast<uint32_t>(triggerId);
     if (HasAttribute(element, "bypass-param"))
         reseter->mBypassId =
-            resolver(XMLUtils::GetOptionalStringAttribute(shared, "bypass-param", &element, nullptr, ""));
+            resolver(shared.GetStringAttribute("bypass-param", &element, nullptr, ""));
 
     IParamManager& params = host.GetParamManager();
     const ParamDescriptor& trigger = params.GetDescriptor(reseter->mTriggerId);
@@ -174,7 +177,7 @@ std::unique_ptr<ParamReseter> ParamReseter::Create(xml_tools::Node& element, con
             const std::string kind(child.name(), child.name_size());
             if (kind == "child")
             {
-                const std::string name = XMLUtils::GetRequiredAttribute(shared, "name", &child, nullptr, tagName);
+                const std::string name = shared.GetRequiredAttribute("name", &child, nullptr, tagName);
                 if (std::find(valueNames.begin(), valueNames.end(), name) == valueNames.end())
                     NORVANE_THROW("[ParamReseter] Child name:  " + name + " not in params names.");
                 ItemReset& item = reseter->mItemResets.emplace_back();
@@ -200,7 +203,7 @@ std::unique_ptr<ParamReseter> ParamReseter::Create(xml_tools::Node& element, con
     if (reseter->mBypassId != -1)
         params.AddParamListener(static_cast<uint32_t>(reseter->mBypassId), reseter.get());
     reseter->mBypassOnUndoRedo =
-        XMLUtils::GetOptionalBoolAttribute("bypass-on-undo-redo", &element, nullptr, shared.GetDoubleConstants());
+        XMLUtils::GetElementBoolAttribute("bypass-on-undo-redo", element, false, shared.GetDoubleConstants());
     return reseter;
 }
 

@@ -13,7 +13,7 @@ std::unique_ptr<ParamReseterOnLoad> ParamReseterOnLoad::Create(xml_tools::Node& 
                                                                IParamActionHost& host,
                                                                JuceNorvaneLib::DeclarativeUI::SShared& shared)
 {
-    const std::string name = JuceNorvaneLib::XMLUtils::GetRequiredAttribute(shared, "param", &element, nullptr, tagName);
+    const std::string name = shared.GetRequiredAttribute("param", &element, nullptr, tagName);
     std::unique_ptr<ParamReseterOnLoad> reseter(new ParamReseterOnLoad(resolver(name), host));
     reseter->mNotifier = FindPresetLoadNotifier(host);
     if (reseter->mNotifier)

@@ -79,18 +79,25 @@ std::pair<T, T> ReadSingleMulti(const std::string& name, const xml_tools::Node& 
     if (hasSingle)
     {
         if constexpr (std::is_same_v<T, float>)
-            return {XMLUtils::GetRequiredAttribute<float>(singleName, &element, nullptr, constants, context),
-                    XMLUtils::GetRequiredAttribute<float>(multiName, &element, nullptr, constants, context)};
+            return {XMLUtils::GetRequiredBoundedAttribute<float>(singleName, &element, nullptr, constants, context,
+                                                                 std::numeric_limits<float>::max()),
+                    XMLUtils::GetRequiredBoundedAttribute<float>(multiName, &element, nullptr, constants, context,
+                                                                 std::numeric_limits<float>::max())};
         else
-            return {XMLUtils::GetOptionalAttribute<int>(singleName, &element, nullptr, 0, constants),
-                    XMLUtils::GetOptionalAttribute<int>(multiName, &element, nullptr, 0, constants)};
+            return {XMLUtils::GetBoundedAttribute<int>(singleName, &element, nullptr, 0, constants,
+                                                       std::numeric_limits<int>::max()),
+                    XMLUtils::GetBoundedAttribute<int>(multiName, &element, nullptr, 0, constants,
+                                                       std::numeric_limits<int>::max())};
     }
     T value{};
     if constexpr (std::is_same_v<T, float>)
-        value = required ? XMLUtils::GetRequiredAttribute<float>(name, &element, nullptr, constants, context)
-                         : XMLUtils::GetOptionalAttribute<float>(name, &element, nullptr, 0.0f, constants);
+        value = required ? XMLUtils::GetRequiredBoundedAttribute<float>(name, &element, nullptr, constants, context,
+                                                                        std::numeric_limits<float>::max())
+                         : XMLUtils::GetBoundedAttribute<float>(name, &element, nullptr, 0.0f, constants,
+                                                                std::numeric_limits<float>::max());
     else
-        value = XMLUtils::GetOptionalAttribute<int>(name, &element, nullptr, 0, constants);
+        value =
+            XMLUtils::GetBoundedAttribute<int>(name, &element, nullptr, 0, constants, std::numeric_limits<int>::max());
     return {value, value};
 }
 
@@ -101,24 +108,24 @@ std::unique_ptr<PolyLimiter> PolyLimiter::Create(xml_tools::Node& element, uint3
 {
     const std::string tag(element.name(), element.name_size());
     const auto& constants = shared.GetDoubleConstants();
-    const uint32_t slot = XMLUtils::GetOptionalAttribute<uint32_t>("slot_id", &element, nullptr, fileSlot, constants);
+    const uint32_t slot =
+        XMLUtils::GetBoundedAttribute<unsigned>("slot_id", &element, nullptr, fileSlot, constants, 4294967295u);
     if (slot > kMaxSlot)
         NORVANE_THROW("PolyLimiter: slot_id " + std::to_string(slot) + " is not a processor slot (0 to 2)");
-    const std::string displayName = XMLUtils::GetOptionalStringAttribute(shared, "poly_display_param", &element,
-                                                                         nullptr, "");
+    const std::string displayName = shared.GetStringAttribute("poly_display_param", &element, nullptr, "");
 
     std::map<uint32_t, std::pair<InstrumentLimits, InstrumentLimits>> limitsByInstrument;
     for (xml_tools::Node* child = XMLUtils::FirstChildNamed(element, "instrument"); child != nullptr;
          child = child->next_sibling("instrument"))
     {
-        const std::string name = XMLUtils::GetRequiredAttribute(shared, "name", child, nullptr, tag);
+        const std::string name = shared.GetRequiredAttribute("name", child, nullptr, tag);
         const int index = JuceNorvaneLib::InstrumentTable::IndexOfDisplayName(name);
         if (index <= 0)
             NORVANE_THROW(tag + ": Unknown instrument \"" + name + "\".");
 
         auto& [single, multi] = limitsByInstrument[static_cast<uint32_t>(index)];
         auto text = [&](const char* attribute) {
-            return XMLUtils::GetOptionalStringAttribute(shared, attribute, child, nullptr, "");
+            return shared.GetStringAttribute(attribute, child, nullptr, "");
         };
         single.mPolyParam = text("poly_param");
         single.mPolyOnParam = text("poly_on_param");
@@ -149,8 +156,9 @@ std::unique_ptr<PolyLimiter> PolyLimiter::Create(xml_tools::Node& element, uint3
         for (xml_tools::Node* param = XMLUtils::FirstChildNamed(*child, "param"); param != nullptr;
              param = param->next_sibling("param"))
         {
-            const std::string paramName = XMLUtils::GetRequiredAttribute(shared, "name", param, nullptr, tag);
-            const auto [singleValue, multiValue] = ReadSingleMulti<float>("scaled_value", *param, shared, name, true, tag);
+            const std::string paramName = shared.GetRequiredAttribute("name", param, nullptr, tag);
+            const auto [singleValue, multiValue] =
+                ReadSingleMulti<float>("scaled_value", *param, shared, name, true, tag);
             single.mForcedParams.push_back({paramName, singleValue});
             multi.mForcedParams.push_back({paramName, multiValue});
         }

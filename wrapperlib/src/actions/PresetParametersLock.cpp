@@ -39,7 +39,7 @@ std::unique_ptr<PresetParametersLock> PresetParametersLock::Create(xml_tools::No
                                                                    IParamActionHost& host,
                                                                    DeclarativeUI::SShared& shared)
 {
-    const int32_t lockId = resolver(XMLUtils::GetRequiredAttribute(shared, "lock", &element, nullptr, tagName));
+    const int32_t lockId = resolver(shared.GetRequiredAttribute("lock", &element, nullptr, tagName));
     if (lockId == -1)
         NORVANE_THROW("[PresetParametersLock] Lock parameter not found");
 
@@ -49,7 +49,7 @@ std::unique_ptr<PresetParametersLock> PresetParametersLock::Create(xml_tools::No
     DeclarativeUI::ExpandTemplatesWithCallback(
         element, shared, "param",
         [&](xml_tools::Node& param) {
-            const std::string name = XMLUtils::GetRequiredAttribute(shared, "name", &param, nullptr, tagName);
+            const std::string name = shared.GetRequiredAttribute("name", &param, nullptr, tagName);
             const int32_t found = resolver(name);
             if (found == -1)
                 NORVANE_THROW("[PresetParametersLock] Lockable parameter not found: " + name);
