@@ -45,6 +45,7 @@
 namespace Norvane::JuceNorvaneLib {
 class IPresetManager;
 class MidiConfigManager;
+class PresetData;
 class IUndoSystem;
 } // namespace Norvane::JuceNorvaneLib
 
@@ -289,6 +290,12 @@ public:
     int32_t GetCurrentMacroIndex() const;
     void SelectMacro(int32_t index);
     bool IsListenedDestination(int32_t id) const;
+
+    // Whether a preset's stored values hold macro content for a slot: a macro value above 0 or a
+    // macro mapping entry other than -1 (keys prefixed "_Slot<k>_" for slots 1 and 2).
+    static bool PartHasMacroContent(const JuceNorvaneLib::PresetData& preset, uint32_t slot);
+    // Whether a preset's stored values hold hardware mappings for slot 1 or 2 (always false for 0).
+    static bool PartHasHardwareMappings(const JuceNorvaneLib::PresetData& preset, uint32_t slot);
 
     // ----- Display names, titles and selectors (ParamMappingMgrDisplay.cpp) -----
 
