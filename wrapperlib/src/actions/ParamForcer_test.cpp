@@ -1,11 +1,7 @@
 #include "wrapperlib/src/actions/ParamForcer.h"
 
 #include "basictools/stlutils/CException.h"
-#include "basictools/xml/XMLDocument.h"
-#include "jucenorvanelib/src/DeclarativeUI/SShared.h"
-#include "wrapperlib/src/actions/ParamIdResolver.h"
-#include "wrapperlib/src/testsupport/FakeParamActionHost.h"
-#include "wrapperlib/src/testsupport/TestInstrument.h"
+#include "wrapperlib/src/testsupport/ActionTestFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -38,43 +34,23 @@ public:
     std::vector<Heard> mHeard;
 };
 
-class ParamForcerTest : public ::testing::Test
+class ParamForcerTest : public ActionTestFixture
 {
 protected:
     ParamForcerTest()
     {
         mSync = mInstrument.AddVstFloat("Osc Sync", 0.0f);
         mState = mInstrument.AddInternalFloat("Sync State", 0.0f);
-        mManager.SetSlotInstrument(0, mInstrument.GetId());
+        UseInstrumentInSlot(0);
     }
 
     std::unique_ptr<ParamForcer> Create(const std::string& xml)
     {
-        mDocument = xml_tools::ParseString(xml, false);
-        return ParamForcer::Create(*mDocument->GetRoot(), ParamIdResolver(0, mInstrument.GetId()), mHost, mShared);
+        return ParamForcer::Create(Parse(xml), SlotResolver(), mHost, mShared);
     }
 
-    std::string CreateError(const std::string& xml)
-    {
-        try
-        {
-            Create(xml);
-        }
-        catch (const CException& error)
-        {
-            const std::string what = error.what();
-            return what.substr(0, what.rfind('('));
-        }
-        return "no exception";
-    }
+    std::string CreateError(const std::string& xml) { return ErrorOf([&] { Create(xml); }); }
 
-    float ValueOf(uint32_t id) const { return mManager.GetParamInterface(id).GetValue().GetFloat(); }
-
-    TestInstrument mInstrument;
-    TestParamManager mManager;
-    FakeParamActionHost mHost{mManager};
-    SShared mShared;
-    std::unique_ptr<XMLDocument> mDocument;
     uint32_t mSync = 0;
     uint32_t mState = 0;
 };
@@ -137,7 +113,7 @@ TEST_F(ParamForcerTest, Errors)
 
 TEST_F(ParamForcerTest, AnIdThatIsNoParameterFailsAtRegistration)
 {
-    mDocument = xml_tools::ParseString(R"(<param_forcer val="0"><multiple_params param="X"/></param_forcer>)", false);
-    EXPECT_THROW(ParamForcer::Create(*mDocument->GetRoot(), [](const std::string&) { return 777; }, mHost, mShared),
+    auto& root = Parse(R"(<param_forcer val="0"><multiple_params param="X"/></param_forcer>)");
+    EXPECT_THROW(ParamForcer::Create(root, [](const std::string&) { return 777; }, mHost, mShared),
                  std::out_of_range);
 }
