@@ -2,6 +2,7 @@
 
 #include "basictools/stlutils/CException.h"
 #include "wrapperlib/src/testsupport/ActionTestFixture.h"
+#include "wrapperlib/src/testsupport/RecordingParamListener.h"
 
 #include <gtest/gtest.h>
 
@@ -13,26 +14,8 @@
 using namespace Norvane;
 using namespace Norvane::WrapperLib;
 using namespace Norvane::WrapperLib::testing;
-using Norvane::JuceNorvaneLib::DeclarativeUI::SShared;
 
 namespace {
-
-// Records every value it hears, with its origin.
-class RecordingListener : public IParamListener
-{
-public:
-    void ParamChangedNotification(uint32_t paramId, const ParamValue& value, uint32_t origin) override
-    {
-        mHeard.push_back({paramId, value.GetFloat(), origin});
-    }
-    struct Heard
-    {
-        uint32_t mParamId;
-        float mValue;
-        uint32_t mOrigin;
-    };
-    std::vector<Heard> mHeard;
-};
 
 class ParamForcerTest : public ActionTestFixture
 {
@@ -65,13 +48,13 @@ TEST_F(ParamForcerTest, ChangesAreWrittenBackToTheForcedValue)
     EXPECT_EQ(forcer->GetParamIds(), (std::vector<uint32_t>{mSync, mState}));
     EXPECT_GE(forcer->GetOrigin(), 13u);
 
-    RecordingListener other;
+    RecordingParamListener other;
     mManager.AddParamListener(mSync, &other);
     mManager.SetParamValue(kOriginHost, mSync, ParamValue(0.9f));
     EXPECT_EQ(ValueOf(mSync), 0.5f);
-    ASSERT_FALSE(other.mHeard.empty());
-    EXPECT_EQ(other.mHeard.back().mValue, 0.5f);
-    EXPECT_EQ(other.mHeard.back().mOrigin, forcer->GetOrigin());
+    ASSERT_FALSE(other.mCalls.empty());
+    EXPECT_EQ(other.mCalls.back().mValue, 0.5f);
+    EXPECT_EQ(other.mCalls.back().mOrigin, forcer->GetOrigin());
 
     // Also during a preset load: the forcer has no quiet gate.
     mHost.mPresetLoading = true;

@@ -12,7 +12,6 @@
 using namespace Norvane;
 using namespace Norvane::WrapperLib;
 using namespace Norvane::WrapperLib::testing;
-using Norvane::JuceNorvaneLib::DeclarativeUI::SShared;
 
 namespace {
 
