@@ -4,6 +4,7 @@
 #include "basictools/xml/XMLDocument.h"
 #include "basictools/xml/XMLTools.h"
 #include "jucenorvanelib/src/DeclarativeUI/ExpandTemplatesWithCallback.h"
+#include "jucenorvanelib/src/testsupport/LayoutTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,23 +14,9 @@
 
 using namespace Norvane;
 using namespace Norvane::JuceNorvaneLib::DeclarativeUI;
+using Norvane::testing::ErrorOf;
 
 namespace {
-
-// The CException message without its "(<file>:<line>)" suffix; "no exception" when none came.
-std::string ErrorOf(const std::function<void()>& action)
-{
-    try
-    {
-        action();
-    }
-    catch (const CException& error)
-    {
-        const std::string what = error.what();
-        return what.substr(0, what.rfind('('));
-    }
-    return "no exception";
-}
 
 } // namespace
 

@@ -1,8 +1,7 @@
 #include "jucenorvanelib/src/Utils/AliasInstance.h"
 
 #include "basictools/stlutils/CException.h"
-#include "basictools/xml/XMLDocument.h"
-#include "jucenorvanelib/src/Utils/BasicShared.h"
+#include "jucenorvanelib/src/testsupport/LayoutTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,41 +13,15 @@
 
 using namespace Norvane;
 using namespace Norvane::JuceNorvaneLib;
+using Norvane::testing::ErrorOf;
 
 namespace {
 
-std::string ErrorOf(const std::function<void()>& action)
-{
-    try
-    {
-        action();
-    }
-    catch (const CException& error)
-    {
-        const std::string what = error.what();
-        return what.substr(0, what.rfind('('));
-    }
-    return "no exception";
-}
-
-class TestShared : public BasicShared
-{
-public:
-    DeclarativeUI::Signals* FindSignals(const std::string&) override { return nullptr; }
-    DeclarativeUI::Slots* FindSlots(const std::string&) override { return nullptr; }
-};
-
 using Aliases = std::map<std::string, std::string>;
 
-class AliasInstanceTest : public ::testing::Test
+class AliasInstanceTest : public Norvane::testing::XmlTestFixture
 {
 protected:
-    xml_tools::Node& Parse(const std::string& text)
-    {
-        mDocument = xml_tools::ParseString(text, false);
-        return *mDocument->GetRoot();
-    }
-
     std::vector<Aliases> AliasesOf(const std::string& text)
     {
         std::vector<Aliases> result;
@@ -57,8 +30,7 @@ protected:
         return result;
     }
 
-    std::unique_ptr<XMLDocument> mDocument;
-    TestShared mShared;
+    Norvane::testing::TestBasicShared mShared;
 };
 
 } // namespace

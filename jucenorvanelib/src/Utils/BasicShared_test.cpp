@@ -5,6 +5,7 @@
 #include "jucenorvanelib/src/DeclarativeUI/SShared.h"
 #include "jucenorvanelib/src/DeclarativeUI/Signals/Signals.h"
 #include "jucenorvanelib/src/DeclarativeUI/Signals/Slots.h"
+#include "jucenorvanelib/src/testsupport/LayoutTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,22 +17,9 @@
 
 using namespace Norvane;
 using namespace Norvane::JuceNorvaneLib;
+using Norvane::testing::ErrorOf;
 
 namespace {
-
-std::string ErrorOf(const std::function<void()>& action)
-{
-    try
-    {
-        action();
-    }
-    catch (const CException& error)
-    {
-        const std::string what = error.what();
-        return what.substr(0, what.rfind('('));
-    }
-    return "no exception";
-}
 
 // A context that knows one signal source and one slot destination by name.
 class NamedRegistriesShared : public BasicShared

@@ -1,8 +1,7 @@
 #include "jucenorvanelib/src/Utils/ForSource.h"
 
 #include "basictools/stlutils/CException.h"
-#include "basictools/xml/XMLDocument.h"
-#include "jucenorvanelib/src/Utils/BasicShared.h"
+#include "jucenorvanelib/src/testsupport/LayoutTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -17,39 +16,26 @@ using namespace Norvane::JuceNorvaneLib;
 
 namespace {
 
+// Like the shared ErrorOf, and also reports a plain std::exception's text as it is.
 std::string ErrorOf(const std::function<void()>& action)
 {
     try
     {
-        action();
-    }
-    catch (const CException& error)
-    {
-        const std::string what = error.what();
-        return what.substr(0, what.rfind('('));
+        return Norvane::testing::ErrorOf(action);
     }
     catch (const std::exception& error)
     {
         return error.what();
     }
-    return "no exception";
 }
 
-class TestShared : public BasicShared
-{
-public:
-    DeclarativeUI::Signals* FindSignals(const std::string&) override { return nullptr; }
-    DeclarativeUI::Slots* FindSlots(const std::string&) override { return nullptr; }
-};
-
-class ForSourceTest : public ::testing::Test
+class ForSourceTest : public Norvane::testing::XmlTestFixture
 {
 protected:
     // Runs the loop protocol and records, per pass, "NAME=string[/double]" for each watched name.
     std::vector<std::string> Run(const std::string& xml, const std::vector<std::string>& names)
     {
-        mDocument = xml_tools::ParseString(xml, false);
-        std::vector<ForSource> sources = ExpandForNode(*mDocument->GetRoot(), mShared);
+        std::vector<ForSource> sources = ExpandForNode(Parse(xml), mShared);
         std::vector<std::string> passes;
         for (;;)
         {
@@ -87,8 +73,7 @@ protected:
         return text;
     }
 
-    std::unique_ptr<XMLDocument> mDocument;
-    TestShared mShared;
+    Norvane::testing::TestBasicShared mShared;
 };
 
 using Passes = std::vector<std::string>;

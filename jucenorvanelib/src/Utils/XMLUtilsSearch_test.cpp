@@ -2,7 +2,7 @@
 
 #include "basictools/testsupport/TempFolder.h"
 #include "basictools/xml/XMLDocument.h"
-#include "jucenorvanelib/src/Utils/BasicShared.h"
+#include "jucenorvanelib/src/testsupport/LayoutTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +14,6 @@ using namespace Norvane;
 using namespace Norvane::JuceNorvaneLib;
 
 namespace {
-
-class TestShared : public BasicShared
-{
-public:
-    DeclarativeUI::Signals* FindSignals(const std::string&) override { return nullptr; }
-    DeclarativeUI::Slots* FindSlots(const std::string&) override { return nullptr; }
-};
 
 std::string TitleOf(const xml_tools::Node* node)
 {
@@ -44,7 +37,7 @@ protected:
 
     Norvane::testing::TempFolder mFolder;
     std::unique_ptr<XMLDocument> mDocument;
-    TestShared mShared;
+    Norvane::testing::TestBasicShared mShared;
 };
 
 } // namespace

@@ -1,8 +1,8 @@
 #include "jucenorvanelib/src/Utils/XMLUtils.h"
 
 #include "basictools/stlutils/CException.h"
-#include "basictools/xml/XMLDocument.h"
 #include "jucenorvanelib/src/DeclarativeUI/SShared.h"
+#include "jucenorvanelib/src/testsupport/LayoutTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,33 +18,13 @@
 
 using namespace Norvane;
 using namespace Norvane::JuceNorvaneLib;
+using Norvane::testing::ErrorOf;
 
 namespace {
 
-std::string ErrorOf(const std::function<void()>& action)
-{
-    try
-    {
-        action();
-    }
-    catch (const CException& error)
-    {
-        const std::string what = error.what();
-        return what.substr(0, what.rfind('('));
-    }
-    return "no exception";
-}
-
-class XMLUtilsTest : public ::testing::Test
+class XMLUtilsTest : public Norvane::testing::XmlTestFixture
 {
 protected:
-    xml_tools::Node& Parse(const std::string& text)
-    {
-        mDocument = xml_tools::ParseString(text, false);
-        return *mDocument->GetRoot();
-    }
-
-    std::unique_ptr<XMLDocument> mDocument;
     DoubleConstants mConstants{{"Three", 3.0}, {"On", 1.0}, {"Half", 0.5}};
 };
 

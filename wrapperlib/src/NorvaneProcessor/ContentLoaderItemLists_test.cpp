@@ -3,6 +3,7 @@
 #include "wrapperlib/src/NorvaneProcessor/ContentLoader.h"
 
 #include "basictools/testsupport/LogCapture.h"
+#include "wrapperlib/src/NorvaneProcessor/testsupport/ContentElementFixture.h"
 #include "wrapperlib/src/Params/InstrumentParamDesc.h"
 #include "wrapperlib/src/Params/ItemList.h"
 #include "wrapperlib/src/Params/ParamDescriptor.h"
@@ -14,37 +15,20 @@
 
 using namespace Norvane;
 using namespace Norvane::WrapperLib;
+using Norvane::WrapperLib::testing::ContentElementFixture;
+using Norvane::WrapperLib::testing::ThrownText;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
 namespace {
 
-std::string ThrownText(const std::function<void()>& action)
-{
-    try
-    {
-        action();
-    }
-    catch (const std::exception& error)
-    {
-        return error.what();
-    }
-    return {};
-}
-
-class ContentLoaderItemListsTest : public ::testing::Test
+class ContentLoaderItemListsTest : public ContentElementFixture
 {
 protected:
     void SetUp() override
     {
         mContext.mNumericConstants = {{"Two", 2.0}};
         mContext.mStringConstants = {{"V", "1.0.0"}};
-    }
-
-    xml_tools::Node* Parse(const std::string& xml)
-    {
-        mDocuments.push_back(xml_tools::ParseString(xml, false));
-        return mDocuments.back()->GetRoot();
     }
 
     void Definitions(const std::string& lists, bool clear = false)
@@ -65,10 +49,6 @@ protected:
     const ItemList& Named(const std::string& name) { return *mContext.mItemLists.at(name); }
 
     Norvane::testing::LogCapture mLog{"description"};
-    InstrumentParamDesc mDescriptors;
-    ContentLoader::ParsingContext mContext{&mDescriptors, nullptr};
-    ParamDescriptor mDescriptor;
-    std::vector<std::unique_ptr<XMLDocument>> mDocuments;
 };
 
 TEST_F(ContentLoaderItemListsTest, AutomaticAndExplicitProcessorValues)

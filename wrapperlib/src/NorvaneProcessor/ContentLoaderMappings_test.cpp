@@ -1,6 +1,7 @@
 // Parameter mappings of the content file: mapping tables, mapping attributes, versioned mappings.
 #include "wrapperlib/src/NorvaneProcessor/ContentLoader.h"
 
+#include "wrapperlib/src/NorvaneProcessor/testsupport/ContentElementFixture.h"
 #include "wrapperlib/src/Params/InstrumentParamDesc.h"
 #include "wrapperlib/src/Params/ParamDescriptor.h"
 
@@ -11,32 +12,15 @@
 
 using namespace Norvane;
 using namespace Norvane::WrapperLib;
+using Norvane::WrapperLib::testing::ContentElementFixture;
+using Norvane::WrapperLib::testing::ThrownText;
 using ::testing::HasSubstr;
 
 namespace {
 
-std::string ThrownText(const std::function<void()>& action)
-{
-    try
-    {
-        action();
-    }
-    catch (const std::exception& error)
-    {
-        return error.what();
-    }
-    return {};
-}
-
-class ContentLoaderMappingsTest : public ::testing::Test
+class ContentLoaderMappingsTest : public ContentElementFixture
 {
 protected:
-    xml_tools::Node* Parse(const std::string& xml)
-    {
-        mDocuments.push_back(xml_tools::ParseString(xml, false));
-        return mDocuments.back()->GetRoot();
-    }
-
     std::optional<MappingTools::MappedRange> Mapping(const std::string& element)
     {
         std::optional<MappingTools::MappedRange> mapping;
@@ -53,11 +37,6 @@ protected:
         ContentLoader::ReadParamMappings(element, ContentLoader::MappingAttributes::FromElement(element), mDescriptor,
                                          mContext);
     }
-
-    InstrumentParamDesc mDescriptors;
-    ContentLoader::ParsingContext mContext{&mDescriptors, nullptr};
-    ParamDescriptor mDescriptor;
-    std::vector<std::unique_ptr<XMLDocument>> mDocuments;
 
     void SetUp() override
     {

@@ -10,6 +10,7 @@
 #include "basictools/testsupport/LogCapture.h"
 #include "basictools/testsupport/TempFolder.h"
 #include "wrapperlib/src/NorvaneProcessor/ProcessorDescriptors.h"
+#include "wrapperlib/src/NorvaneProcessor/testsupport/ContentElementFixture.h"
 #include "wrapperlib/src/NorvaneProcessor/testsupport/FrameOnlyContentLoader.h"
 #include "wrapperlib/src/Params/InstrumentParamDescArray.h"
 
@@ -21,24 +22,11 @@
 using namespace Norvane;
 using namespace Norvane::WrapperLib;
 using Norvane::WrapperLib::testing::FrameOnlyContentLoader;
+using Norvane::WrapperLib::testing::ThrownText;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
 namespace {
-
-// The text of the exception `action` throws ("" when it throws none).
-std::string ThrownText(const std::function<void()>& action)
-{
-    try
-    {
-        action();
-    }
-    catch (const std::exception& error)
-    {
-        return error.what();
-    }
-    return {};
-}
 
 class ContentLoaderTest : public ::testing::Test
 {
@@ -59,15 +47,14 @@ protected:
     // The constants of `xml` (a root element holding a "constants" child) read into mContext.
     bool Constants(const std::string& xml)
     {
-        mDocuments.push_back(xml_tools::ParseString(xml, false));
-        return ContentLoader::ParseConstants(mDocuments.back()->GetRoot(), mContext);
+        return ContentLoader::ParseConstants(mDocuments.Parse(xml), mContext);
     }
 
     Norvane::testing::TempFolder mFolder;
     Norvane::testing::LogCapture mLog{"description", "timing"};
     std::unique_ptr<ContentLoader> mLoader;
     ContentLoader::ParsingContext mContext{nullptr, nullptr};
-    std::vector<std::unique_ptr<XMLDocument>> mDocuments;
+    Norvane::WrapperLib::testing::XmlDocuments mDocuments;
     inline static int32_t mNextInstrumentId = 9100;
 };
 

@@ -1,12 +1,8 @@
 #include "wrapperlib/src/actions/CustomablePresetParam.h"
 
 #include "basictools/stlutils/CException.h"
-#include "basictools/xml/XMLDocument.h"
-#include "jucenorvanelib/src/DeclarativeUI/SShared.h"
 #include "wrapperlib/src/Params/UndoSystem.h"
-#include "wrapperlib/src/actions/ParamIdResolver.h"
-#include "wrapperlib/src/testsupport/FakeParamActionHost.h"
-#include "wrapperlib/src/testsupport/TestInstrument.h"
+#include "wrapperlib/src/testsupport/ActionTestFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,13 +14,12 @@
 using namespace Norvane;
 using namespace Norvane::WrapperLib;
 using namespace Norvane::WrapperLib::testing;
-using Norvane::JuceNorvaneLib::DeclarativeUI::SShared;
 
 namespace {
 
 constexpr int64_t kSecond = 1'000'000'000;
 
-class CustomablePresetParamTest : public ::testing::Test
+class CustomablePresetParamTest : public ActionTestFixture
 {
 protected:
     CustomablePresetParamTest()
@@ -34,7 +29,7 @@ protected:
         mDepth = mInstrument.AddVstFloat("Depth", 0.0f);
         mLock = mInstrument.AddVstFloat("Lock", 0.0f);
         mPlain = mInstrument.AddVstFloat("Plain", 0.0f);
-        mManager.SetSlotInstrument(0, mInstrument.GetId());
+        UseInstrumentInSlot(0);
     }
 
     std::unique_ptr<CustomablePresetParam> Create(const std::string& attributes = "",
@@ -53,41 +48,17 @@ protected:
         mShared.SetSyntaxVersion(2);
         mShared.AddStringConstant("A", "0.3", true);
         mShared.AddDoubleConstant("A", 0.3, true);
-        mDocument = xml_tools::ParseString(xml, false);
-        return CustomablePresetParam::Create(*mDocument->GetRoot(), ParamIdResolver(0, mInstrument.GetId()), mHost,
-                                             mShared);
+        return CustomablePresetParam::Create(Parse(xml), SlotResolver(), mHost, mShared);
     }
 
-    std::string CreateError(const std::string& xml)
-    {
-        try
-        {
-            CreateFrom(xml);
-        }
-        catch (const CException& error)
-        {
-            const std::string what = error.what();
-            return what.substr(0, what.rfind('('));
-        }
-        return "no exception";
-    }
+    std::string CreateError(const std::string& xml) { return ErrorOf([&] { CreateFrom(xml); }); }
 
     void Select(size_t position, uint32_t origin = kOriginHost)
     {
         mManager.SetParamValue(origin, mSelector, ParamValue(static_cast<float>(position) / 3.0f));
     }
-    void Set(uint32_t id, float value, uint32_t origin = kOriginHost)
-    {
-        mManager.SetParamValue(origin, id, ParamValue(value));
-    }
-    float ValueOf(uint32_t id) const { return mManager.GetParamInterface(id).GetValue().GetFloat(); }
     std::vector<float> Affected() const { return {ValueOf(mRate), ValueOf(mDepth)}; }
 
-    TestInstrument mInstrument;
-    TestParamManager mManager;
-    FakeParamActionHost mHost{mManager};
-    SShared mShared;
-    std::unique_ptr<XMLDocument> mDocument;
     uint32_t mSelector = 0, mRate = 0, mDepth = 0, mLock = 0, mPlain = 0;
 };
 

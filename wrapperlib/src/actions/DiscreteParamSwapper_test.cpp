@@ -1,11 +1,7 @@
 #include "wrapperlib/src/actions/DiscreteParamSwapper.h"
 
 #include "basictools/stlutils/CException.h"
-#include "basictools/xml/XMLDocument.h"
-#include "jucenorvanelib/src/DeclarativeUI/SShared.h"
-#include "wrapperlib/src/actions/ParamIdResolver.h"
-#include "wrapperlib/src/testsupport/FakeParamActionHost.h"
-#include "wrapperlib/src/testsupport/TestInstrument.h"
+#include "wrapperlib/src/testsupport/ActionTestFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +11,10 @@
 using namespace Norvane;
 using namespace Norvane::WrapperLib;
 using namespace Norvane::WrapperLib::testing;
-using Norvane::JuceNorvaneLib::DeclarativeUI::SShared;
 
 namespace {
 
-class DiscreteParamSwapperTest : public ::testing::Test
+class DiscreteParamSwapperTest : public ActionTestFixture
 {
 protected:
     DiscreteParamSwapperTest()
@@ -28,43 +23,21 @@ protected:
         mTarget = mInstrument.AddVstFloat("Attack", 0.0f);
         for (const char* name : {"Attack1", "Attack2", "Attack3"})
             mProxies.push_back(mInstrument.AddInternalFloat(name, 0.0f));
-        mManager.SetSlotInstrument(0, mInstrument.GetId());
+        UseInstrumentInSlot(0);
     }
 
     std::unique_ptr<DiscreteParamSwapper> Create(const std::string& xml)
     {
-        mDocument = xml_tools::ParseString(xml, false);
-        return DiscreteParamSwapper::Create(*mDocument->GetRoot(), "discrete_param_swapper",
-                                            ParamIdResolver(0, mInstrument.GetId()), mHost, mShared);
+        return DiscreteParamSwapper::Create(Parse(xml), "discrete_param_swapper", SlotResolver(), mHost, mShared);
     }
 
-    std::string CreateError(const std::string& xml)
-    {
-        try
-        {
-            Create(xml);
-        }
-        catch (const CException& error)
-        {
-            const std::string what = error.what();
-            return what.substr(0, what.rfind('('));
-        }
-        return "no exception";
-    }
-
-    void Set(uint32_t id, float value) { mManager.SetParamValue(kOriginHost, id, ParamValue(value)); }
-    float ValueOf(uint32_t id) const { return mManager.GetParamInterface(id).GetValue().GetFloat(); }
+    std::string CreateError(const std::string& xml) { return ErrorOf([&] { Create(xml); }); }
 
     static constexpr const char* kThreeProxies =
         R"(<discrete_param_swapper selector_param="Env Select" target_param="Attack">)"
         R"(<proxy_param title="Attack1"/><proxy_param title="Attack2"/><proxy_param title="Attack3"/>)"
         R"(</discrete_param_swapper>)";
 
-    TestInstrument mInstrument;
-    TestParamManager mManager;
-    FakeParamActionHost mHost{mManager};
-    SShared mShared;
-    std::unique_ptr<XMLDocument> mDocument;
     uint32_t mSelector = 0, mTarget = 0;
     std::vector<uint32_t> mProxies;
 };

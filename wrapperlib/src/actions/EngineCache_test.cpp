@@ -1,9 +1,7 @@
 #include "wrapperlib/src/actions/EngineCache.h"
 
 #include "basictools/stlutils/CException.h"
-#include "basictools/xml/XMLDocument.h"
-#include "jucenorvanelib/src/DeclarativeUI/SShared.h"
-#include "wrapperlib/src/testsupport/FakeParamActionHost.h"
+#include "wrapperlib/src/testsupport/ActionTestFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +12,10 @@
 using namespace Norvane;
 using namespace Norvane::WrapperLib;
 using namespace Norvane::WrapperLib::testing;
-using Norvane::JuceNorvaneLib::DeclarativeUI::SShared;
 
 namespace {
 
-class EngineCacheTest : public ::testing::Test
+class EngineCacheTest : public ActionTestFixture
 {
 protected:
     EngineCacheTest()
@@ -31,28 +28,10 @@ protected:
 
     std::unique_ptr<EngineCache> Create(const std::string& xml)
     {
-        mDocument = xml_tools::ParseString(xml, false);
-        return EngineCache::Create(*mDocument->GetRoot(), mHost, mShared);
+        return EngineCache::Create(Parse(xml), mHost, mShared);
     }
 
-    std::string CreateError(const std::string& xml)
-    {
-        try
-        {
-            Create(xml);
-        }
-        catch (const CException& error)
-        {
-            const std::string what = error.what();
-            return what.substr(0, what.rfind('('));
-        }
-        return "no exception";
-    }
-
-    TestParamManager mManager;
-    FakeParamActionHost mHost{mManager};
-    SShared mShared;
-    std::unique_ptr<XMLDocument> mDocument;
+    std::string CreateError(const std::string& xml) { return ErrorOf([&] { Create(xml); }); }
 };
 
 } // namespace

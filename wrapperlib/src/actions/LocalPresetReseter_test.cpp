@@ -3,12 +3,8 @@
 #include "basictools/resources/Resources.h"
 #include "basictools/stlutils/CException.h"
 #include "basictools/testsupport/LogCapture.h"
-#include "basictools/xml/XMLDocument.h"
-#include "jucenorvanelib/src/DeclarativeUI/SShared.h"
-#include "wrapperlib/src/actions/ParamIdResolver.h"
-#include "wrapperlib/src/testsupport/FakeParamActionHost.h"
+#include "wrapperlib/src/testsupport/ActionTestFixture.h"
 #include "wrapperlib/src/testsupport/FakePresetLoadManager.h"
-#include "wrapperlib/src/testsupport/TestInstrument.h"
 
 #include <gtest/gtest.h>
 
@@ -18,11 +14,10 @@
 using namespace Norvane;
 using namespace Norvane::WrapperLib;
 using namespace Norvane::WrapperLib::testing;
-using Norvane::JuceNorvaneLib::DeclarativeUI::SShared;
 
 namespace {
 
-class LocalPresetReseterTest : public ::testing::Test
+class LocalPresetReseterTest : public ActionTestFixture
 {
 protected:
     LocalPresetReseterTest()
@@ -32,7 +27,7 @@ protected:
         mSwing = mInstrument.AddVstFloat("Arp Swing", 0.0f);
         mEnable = mInstrument.AddVstFloat("Reset Enable", 1.0f);
         mTable = mInstrument.AddInternalData("Table", "abc");
-        mManager.SetSlotInstrument(0, mInstrument.GetId());
+        UseInstrumentInSlot(0);
         mHost.mPresetManager = &mPresets;
         mHost.mPresetLoading = true;
         // The files sit in testdata/resources/: the resources folder's parent is testdata.
@@ -47,29 +42,21 @@ protected:
                                                                            R"(<param name="Arp Gate"/>)"
                                                                            R"(<param name="Arp Swing"/>)")
     {
-        mDocument = xml_tools::ParseString(R"(<local_preset_reseter path="local_presets/)" + file +
-                                               R"(" reset-enable-param=")" + enable + R"(">)" + params +
-                                               "</local_preset_reseter>",
-                                           false);
-        return LocalPresetReseter::Create(*mDocument->GetRoot(), "local_preset_reseter",
-                                          ParamIdResolver(0, mInstrument.GetId()), mHost, mShared);
+        std::string xml = R"(<local_preset_reseter path="local_presets/)" + file;
+        xml += R"(" reset-enable-param=")";
+        xml += enable;
+        xml += R"(">)";
+        xml += params;
+        xml += "</local_preset_reseter>";
+        return CreateFromText(xml);
     }
 
-    std::string CreateError(const std::string& xml)
+    std::unique_ptr<LocalPresetReseter> CreateFromText(const std::string& xml)
     {
-        mDocument = xml_tools::ParseString(xml, false);
-        try
-        {
-            LocalPresetReseter::Create(*mDocument->GetRoot(), "local_preset_reseter",
-                                       ParamIdResolver(0, mInstrument.GetId()), mHost, mShared);
-        }
-        catch (const CException& error)
-        {
-            const std::string what = error.what();
-            return what.substr(0, what.rfind('('));
-        }
-        return "no exception";
+        return LocalPresetReseter::Create(Parse(xml), "local_preset_reseter", SlotResolver(), mHost, mShared);
     }
+
+    std::string CreateError(const std::string& xml) { return ErrorOf([&] { CreateFromText(xml); }); }
 
     void SetAll(float value)
     {
@@ -77,15 +64,9 @@ protected:
             mManager.SetParamValue(kOriginHost, id, ParamValue(value));
         mManager.ClearRecords();
     }
-    float ValueOf(uint32_t id) const { return mManager.GetParamInterface(id).GetValue().GetFloat(); }
     bool NothingWritten() const { return mManager.GetAppliedEdits().empty(); }
 
-    TestInstrument mInstrument;
-    TestParamManager mManager;
-    FakeParamActionHost mHost{mManager};
     FakePresetLoadManager mPresets;
-    SShared mShared;
-    std::unique_ptr<XMLDocument> mDocument;
     std::string mSavedResources;
     uint32_t mRate = 0, mGate = 0, mSwing = 0, mEnable = 0, mTable = 0;
 };

@@ -1,12 +1,8 @@
 #include "wrapperlib/src/actions/ModMatrixManager.h"
 
 #include "basictools/stlutils/CException.h"
-#include "basictools/xml/XMLDocument.h"
-#include "jucenorvanelib/src/DeclarativeUI/SShared.h"
 #include "jucenorvanelib/src/testsupport/PresetManagerFakes.h"
-#include "wrapperlib/src/actions/ParamIdResolver.h"
-#include "wrapperlib/src/testsupport/FakeParamActionHost.h"
-#include "wrapperlib/src/testsupport/TestInstrument.h"
+#include "wrapperlib/src/testsupport/ActionTestFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +12,6 @@
 using namespace Norvane;
 using namespace Norvane::WrapperLib;
 using namespace Norvane::WrapperLib::testing;
-using Norvane::JuceNorvaneLib::DeclarativeUI::SShared;
 
 namespace {
 
@@ -34,7 +29,7 @@ std::string Numbered(const char* prefix, uint32_t index)
 
 // The editor's 4 x 4 matrix over an engine table of 8 sources and 4 destinations. The cell amounts
 // map linearly to -1 ... 1.
-class ModMatrixManagerTest : public ::testing::Test
+class ModMatrixManagerTest : public ActionTestFixture
 {
 protected:
     ModMatrixManagerTest()
@@ -59,7 +54,7 @@ protected:
             mAmount[a] = mInstrument.AddInternal(amount);
         }
         mSavedEngine = mInstrument.AddInternalFloat("Saved Engine", 0.5f);
-        mManager.SetSlotInstrument(0, mInstrument.GetId());
+        UseInstrumentInSlot(0);
         mHost.mPresetManager = &mPresetManager;
     }
 
@@ -72,9 +67,7 @@ protected:
 
     std::unique_ptr<ModMatrixManager> Create(const std::string& xml)
     {
-        mDocument = xml_tools::ParseString(xml, false);
-        return ModMatrixManager::Create(*mDocument->GetRoot(), ParamIdResolver(0, mInstrument.GetId()), mHost,
-                                        mShared);
+        return ModMatrixManager::Create(Parse(xml), SlotResolver(), mHost, mShared);
     }
 
     std::unique_ptr<ModMatrixManager> CreateFullMatrix()
@@ -82,19 +75,7 @@ protected:
         return Create(Xml(R"(<gui_amounts param="Amount0" nb_amounts="16"/>)"));
     }
 
-    std::string CreateError(const std::string& xml)
-    {
-        try
-        {
-            Create(xml);
-        }
-        catch (const CException& error)
-        {
-            const std::string what = error.what();
-            return what.substr(0, what.rfind('('));
-        }
-        return "no exception";
-    }
+    std::string CreateError(const std::string& xml) { return ErrorOf([&] { Create(xml); }); }
 
     // A selector value that selects engine entry `index` of `count`.
     static float Selecting(uint32_t index, uint32_t count)
@@ -103,19 +84,12 @@ protected:
     }
     static float NormalisedAmount(float plain) { return (plain + 1.0f) * 0.5f; }
 
-    void Set(uint32_t id, float value) { mManager.SetParamValue(kOriginHost, id, ParamValue(value)); }
-    float ValueOf(uint32_t id) const { return mManager.GetParamInterface(id).GetValue().GetFloat(); }
     float Engine(uint32_t source, uint32_t destination) const
     {
         return ValueOf(mFirstEngine + destination * kEngineSources + source);
     }
 
-    TestInstrument mInstrument;
-    TestParamManager mManager;
     Norvane::testing::TestPresetManager mPresetManager;
-    FakeParamActionHost mHost{mManager};
-    SShared mShared;
-    std::unique_ptr<XMLDocument> mDocument;
     uint32_t mFirstEngine = 0;
     uint32_t mRowSelector[kRows] = {};
     uint32_t mColumnSelector[kColumns] = {};

@@ -1,11 +1,8 @@
 #include "wrapperlib/src/actions/ParamForcer.h"
 
 #include "basictools/stlutils/CException.h"
-#include "basictools/xml/XMLDocument.h"
-#include "jucenorvanelib/src/DeclarativeUI/SShared.h"
-#include "wrapperlib/src/actions/ParamIdResolver.h"
-#include "wrapperlib/src/testsupport/FakeParamActionHost.h"
-#include "wrapperlib/src/testsupport/TestInstrument.h"
+#include "wrapperlib/src/testsupport/ActionTestFixture.h"
+#include "wrapperlib/src/testsupport/RecordingParamListener.h"
 
 #include <gtest/gtest.h>
 
@@ -17,64 +14,26 @@
 using namespace Norvane;
 using namespace Norvane::WrapperLib;
 using namespace Norvane::WrapperLib::testing;
-using Norvane::JuceNorvaneLib::DeclarativeUI::SShared;
 
 namespace {
 
-// Records every value it hears, with its origin.
-class RecordingListener : public IParamListener
-{
-public:
-    void ParamChangedNotification(uint32_t paramId, const ParamValue& value, uint32_t origin) override
-    {
-        mHeard.push_back({paramId, value.GetFloat(), origin});
-    }
-    struct Heard
-    {
-        uint32_t mParamId;
-        float mValue;
-        uint32_t mOrigin;
-    };
-    std::vector<Heard> mHeard;
-};
-
-class ParamForcerTest : public ::testing::Test
+class ParamForcerTest : public ActionTestFixture
 {
 protected:
     ParamForcerTest()
     {
         mSync = mInstrument.AddVstFloat("Osc Sync", 0.0f);
         mState = mInstrument.AddInternalFloat("Sync State", 0.0f);
-        mManager.SetSlotInstrument(0, mInstrument.GetId());
+        UseInstrumentInSlot(0);
     }
 
     std::unique_ptr<ParamForcer> Create(const std::string& xml)
     {
-        mDocument = xml_tools::ParseString(xml, false);
-        return ParamForcer::Create(*mDocument->GetRoot(), ParamIdResolver(0, mInstrument.GetId()), mHost, mShared);
+        return ParamForcer::Create(Parse(xml), SlotResolver(), mHost, mShared);
     }
 
-    std::string CreateError(const std::string& xml)
-    {
-        try
-        {
-            Create(xml);
-        }
-        catch (const CException& error)
-        {
-            const std::string what = error.what();
-            return what.substr(0, what.rfind('('));
-        }
-        return "no exception";
-    }
+    std::string CreateError(const std::string& xml) { return ErrorOf([&] { Create(xml); }); }
 
-    float ValueOf(uint32_t id) const { return mManager.GetParamInterface(id).GetValue().GetFloat(); }
-
-    TestInstrument mInstrument;
-    TestParamManager mManager;
-    FakeParamActionHost mHost{mManager};
-    SShared mShared;
-    std::unique_ptr<XMLDocument> mDocument;
     uint32_t mSync = 0;
     uint32_t mState = 0;
 };
@@ -89,13 +48,13 @@ TEST_F(ParamForcerTest, ChangesAreWrittenBackToTheForcedValue)
     EXPECT_EQ(forcer->GetParamIds(), (std::vector<uint32_t>{mSync, mState}));
     EXPECT_GE(forcer->GetOrigin(), 13u);
 
-    RecordingListener other;
+    RecordingParamListener other;
     mManager.AddParamListener(mSync, &other);
     mManager.SetParamValue(kOriginHost, mSync, ParamValue(0.9f));
     EXPECT_EQ(ValueOf(mSync), 0.5f);
-    ASSERT_FALSE(other.mHeard.empty());
-    EXPECT_EQ(other.mHeard.back().mValue, 0.5f);
-    EXPECT_EQ(other.mHeard.back().mOrigin, forcer->GetOrigin());
+    ASSERT_FALSE(other.mCalls.empty());
+    EXPECT_EQ(other.mCalls.back().mValue, 0.5f);
+    EXPECT_EQ(other.mCalls.back().mOrigin, forcer->GetOrigin());
 
     // Also during a preset load: the forcer has no quiet gate.
     mHost.mPresetLoading = true;
@@ -137,7 +96,7 @@ TEST_F(ParamForcerTest, Errors)
 
 TEST_F(ParamForcerTest, AnIdThatIsNoParameterFailsAtRegistration)
 {
-    mDocument = xml_tools::ParseString(R"(<param_forcer val="0"><multiple_params param="X"/></param_forcer>)", false);
-    EXPECT_THROW(ParamForcer::Create(*mDocument->GetRoot(), [](const std::string&) { return 777; }, mHost, mShared),
+    auto& root = Parse(R"(<param_forcer val="0"><multiple_params param="X"/></param_forcer>)");
+    EXPECT_THROW(ParamForcer::Create(root, [](const std::string&) { return 777; }, mHost, mShared),
                  std::out_of_range);
 }

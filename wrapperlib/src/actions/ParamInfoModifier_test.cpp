@@ -1,11 +1,7 @@
 #include "wrapperlib/src/actions/ParamInfoModifier.h"
 
 #include "basictools/stlutils/CException.h"
-#include "basictools/xml/XMLDocument.h"
-#include "jucenorvanelib/src/DeclarativeUI/SShared.h"
-#include "wrapperlib/src/actions/ParamIdResolver.h"
-#include "wrapperlib/src/testsupport/FakeParamActionHost.h"
-#include "wrapperlib/src/testsupport/TestInstrument.h"
+#include "wrapperlib/src/testsupport/ActionTestFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +11,10 @@
 using namespace Norvane;
 using namespace Norvane::WrapperLib;
 using namespace Norvane::WrapperLib::testing;
-using Norvane::JuceNorvaneLib::DeclarativeUI::SShared;
 
 namespace {
 
-class ParamInfoModifierTest : public ::testing::Test
+class ParamInfoModifierTest : public ActionTestFixture
 {
 protected:
     ParamInfoModifierTest()
@@ -28,38 +23,18 @@ protected:
         ParamDescriptor rate = TestInstrument::MakeFloatDescriptor("Rate", 0.0f);
         rate.mUnit = "Hz";
         mRate = mInstrument.AddVst(rate);
-        mManager.SetSlotInstrument(0, mInstrument.GetId());
+        UseInstrumentInSlot(0);
     }
 
     std::unique_ptr<ParamInfoModifier> Create(const std::string& xml)
     {
-        mDocument = xml_tools::ParseString(xml, false);
-        return ParamInfoModifier::Create(*mDocument->GetRoot(), ParamIdResolver(0, mInstrument.GetId()), mHost,
-                                         mShared);
+        return ParamInfoModifier::Create(Parse(xml), SlotResolver(), mHost, mShared);
     }
 
-    std::string CreateError(const std::string& xml)
-    {
-        try
-        {
-            Create(xml);
-        }
-        catch (const CException& error)
-        {
-            const std::string what = error.what();
-            return what.substr(0, what.rfind('('));
-        }
-        return "no exception";
-    }
+    std::string CreateError(const std::string& xml) { return ErrorOf([&] { Create(xml); }); }
 
-    void Set(uint32_t id, float value) { mManager.SetParamValue(kOriginHost, id, ParamValue(value)); }
     const ParamInterface& Rate() const { return mManager.GetParamInterface(mRate); }
 
-    TestInstrument mInstrument;
-    TestParamManager mManager;
-    FakeParamActionHost mHost{mManager};
-    SShared mShared;
-    std::unique_ptr<XMLDocument> mDocument;
     uint32_t mSource = 0, mRate = 0;
 };
 

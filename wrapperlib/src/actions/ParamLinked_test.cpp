@@ -1,12 +1,8 @@
 #include "wrapperlib/src/actions/ParamLinked.h"
 
 #include "basictools/stlutils/CException.h"
-#include "basictools/xml/XMLDocument.h"
-#include "jucenorvanelib/src/DeclarativeUI/SShared.h"
 #include "wrapperlib/src/Params/InstrumentParamDescArray.h"
-#include "wrapperlib/src/actions/ParamIdResolver.h"
-#include "wrapperlib/src/testsupport/FakeParamActionHost.h"
-#include "wrapperlib/src/testsupport/TestInstrument.h"
+#include "wrapperlib/src/testsupport/ActionTestFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +12,10 @@
 using namespace Norvane;
 using namespace Norvane::WrapperLib;
 using namespace Norvane::WrapperLib::testing;
-using Norvane::JuceNorvaneLib::DeclarativeUI::SShared;
 
 namespace {
 
-class ParamLinkedTest : public ::testing::Test
+class ParamLinkedTest : public ActionTestFixture
 {
 protected:
     ParamLinkedTest()
@@ -38,35 +33,17 @@ protected:
         automatable.mTransmission = ParamTransmission::NotTransmitted;
         mAutomatableIndex = mInstrument.AddVst(automatable);
         mInstrument.AddInternalData("Data", "xyz");
-        mManager.SetSlotInstrument(0, mInstrument.GetId());
-        mManager.SetSlotInstrument(1, mInstrument.GetId());
+        UseInstrumentInSlot(0);
+        UseInstrumentInSlot(1);
     }
 
     std::unique_ptr<ParamLinked> Create(const std::string& xml)
     {
-        mDocument = xml_tools::ParseString(xml, false);
-        return ParamLinked::Create(*mDocument->GetRoot(), "param_linked", mResolver, mHost, mShared);
+        return ParamLinked::Create(Parse(xml), "param_linked", mResolver, mHost, mShared);
     }
 
-    std::string CreateError(const std::string& xml)
-    {
-        try
-        {
-            Create(xml);
-        }
-        catch (const CException& error)
-        {
-            const std::string what = error.what();
-            return what.substr(0, what.rfind('('));
-        }
-        return "no exception";
-    }
+    std::string CreateError(const std::string& xml) { return ErrorOf([&] { Create(xml); }); }
 
-    void Set(uint32_t id, float value, uint32_t origin = kOriginHost)
-    {
-        mManager.SetParamValue(origin, id, ParamValue(value));
-    }
-    float ValueOf(uint32_t id) const { return mManager.GetParamInterface(id).GetValue().GetFloat(); }
     size_t GestureCount() const
     {
         size_t count = 0;
@@ -75,11 +52,6 @@ protected:
         return count;
     }
 
-    TestInstrument mInstrument;
-    TestParamManager mManager;
-    FakeParamActionHost mHost{mManager};
-    SShared mShared;
-    std::unique_ptr<XMLDocument> mDocument;
     // Names resolve in slot 0; "Slot1 StandIn" names the stand-in of slot 1.
     ParamIdResolverFunction mResolver = [this](const std::string& name) {
         if (name == "Slot1 StandIn")
@@ -88,7 +60,7 @@ protected:
             return static_cast<int32_t>(MakeVstParamId(1, mHostVisible));
         if (name == "Slot1 Automatable")
             return static_cast<int32_t>(MakeVstParamId(1, mAutomatableIndex));
-        return ParamIdResolver(0, mInstrument.GetId())(name);
+        return SlotResolver()(name);
     };
     uint32_t mA = 0, mB = 0, mC = 0, mLink = 0, mHostVisible = 0, mStandInIndex = 0, mAutomatableIndex = 0;
 };

@@ -1,14 +1,10 @@
 #include "wrapperlib/src/actions/ParamReseter.h"
 
 #include "basictools/stlutils/CException.h"
-#include "basictools/xml/XMLDocument.h"
-#include "jucenorvanelib/src/DeclarativeUI/SShared.h"
 #include "wrapperlib/src/Params/UndoSystem.h"
-#include "wrapperlib/src/actions/ParamIdResolver.h"
 #include "wrapperlib/src/actions/ParamReseterOnLoad.h"
-#include "wrapperlib/src/testsupport/FakeParamActionHost.h"
+#include "wrapperlib/src/testsupport/ActionTestFixture.h"
 #include "wrapperlib/src/testsupport/FakePresetLoadManager.h"
-#include "wrapperlib/src/testsupport/TestInstrument.h"
 
 #include <gtest/gtest.h>
 
@@ -19,13 +15,12 @@
 using namespace Norvane;
 using namespace Norvane::WrapperLib;
 using namespace Norvane::WrapperLib::testing;
-using Norvane::JuceNorvaneLib::DeclarativeUI::SShared;
 
 namespace {
 
 constexpr int64_t kSecond = 1'000'000'000;
 
-class ParamReseterTest : public ::testing::Test
+class ParamReseterTest : public ActionTestFixture
 {
 protected:
     ParamReseterTest()
@@ -43,29 +38,15 @@ protected:
         mMapped = mInstrument.AddVst(std::move(mapped));
         mTable = mInstrument.AddInternalData("Table", std::string(3, '\x7f'));
         mFloats = mInstrument.AddInternalData("Floats", std::string(8, '\x7f'));
-        mManager.SetSlotInstrument(0, mInstrument.GetId());
+        UseInstrumentInSlot(0);
     }
 
     std::unique_ptr<ParamReseter> Create(const std::string& xml)
     {
-        mDocument = xml_tools::ParseString(xml, false);
-        return ParamReseter::Create(*mDocument->GetRoot(), "param_reseter", ParamIdResolver(0, mInstrument.GetId()),
-                                    mHost, mShared);
+        return ParamReseter::Create(Parse(xml), "param_reseter", SlotResolver(), mHost, mShared);
     }
 
-    std::string CreateError(const std::string& xml)
-    {
-        try
-        {
-            Create(xml);
-        }
-        catch (const CException& error)
-        {
-            const std::string what = error.what();
-            return what.substr(0, what.rfind('('));
-        }
-        return "no exception";
-    }
+    std::string CreateError(const std::string& xml) { return ErrorOf([&] { Create(xml); }); }
 
     // The standard reseter: one "child" per wave, each writing A, and "all" writing D.
     std::unique_ptr<ParamReseter> CreateWaveReseter(const std::string& attributes = "")
@@ -77,11 +58,6 @@ protected:
                       R"(<all><param name="D" defaultvalnorm="0"/></all></param_reseter>)");
     }
 
-    float ValueOf(uint32_t id) const { return mManager.GetParamInterface(id).GetValue().GetFloat(); }
-    void Set(uint32_t id, float value, uint32_t origin = kOriginHost)
-    {
-        mManager.SetParamValue(origin, id, ParamValue(value));
-    }
     void ResetTargets()
     {
         for (const uint32_t id : {mA, mB, mC, mD})
@@ -97,11 +73,6 @@ protected:
         return ids;
     }
 
-    TestInstrument mInstrument;
-    TestParamManager mManager;
-    FakeParamActionHost mHost{mManager};
-    SShared mShared;
-    std::unique_ptr<XMLDocument> mDocument;
     uint32_t mWave = 0, mA = 0, mB = 0, mC = 0, mD = 0, mFive = 0, mOne = 0, mBypass = 0, mMapped = 0;
     uint32_t mTable = 0, mFloats = 0;
 };
@@ -274,9 +245,8 @@ TEST_F(ParamReseterTest, ResetOnLoadWritesTheResetValueAfterEachLoadButNotDuring
 {
     FakePresetLoadManager presets;
     mHost.mPresetManager = &presets;
-    mDocument = xml_tools::ParseString(R"(<param_reseter_onload param="Mapped"/>)", false);
-    auto reseter = ParamReseterOnLoad::Create(*mDocument->GetRoot(), "param_reseter_onload",
-                                              ParamIdResolver(0, mInstrument.GetId()), mHost, mShared);
+    auto reseter = ParamReseterOnLoad::Create(Parse(R"(<param_reseter_onload param="Mapped"/>)"),
+                                              "param_reseter_onload", SlotResolver(), mHost, mShared);
     EXPECT_EQ(presets.GetListenerCount(), 1u);
 
     Set(mMapped, 0.9f);
@@ -292,8 +262,7 @@ TEST_F(ParamReseterTest, ResetOnLoadWritesTheResetValueAfterEachLoadButNotDuring
     reseter.reset();
     EXPECT_EQ(presets.GetListenerCount(), 0u);
 
-    mDocument = xml_tools::ParseString(R"(<param_reseter_onload/>)", false);
-    EXPECT_THROW(ParamReseterOnLoad::Create(*mDocument->GetRoot(), "param_reseter_onload",
-                                            ParamIdResolver(0, mInstrument.GetId()), mHost, mShared),
+    EXPECT_THROW(ParamReseterOnLoad::Create(Parse(R"(<param_reseter_onload/>)"), "param_reseter_onload",
+                                            SlotResolver(), mHost, mShared),
                  CException);
 }

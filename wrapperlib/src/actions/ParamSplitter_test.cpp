@@ -2,11 +2,7 @@
 
 #include "basictools/stlutils/CException.h"
 #include "basictools/testsupport/LogCapture.h"
-#include "basictools/xml/XMLDocument.h"
-#include "jucenorvanelib/src/DeclarativeUI/SShared.h"
-#include "wrapperlib/src/actions/ParamIdResolver.h"
-#include "wrapperlib/src/testsupport/FakeParamActionHost.h"
-#include "wrapperlib/src/testsupport/TestInstrument.h"
+#include "wrapperlib/src/testsupport/ActionTestFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +13,6 @@
 using namespace Norvane;
 using namespace Norvane::WrapperLib;
 using namespace Norvane::WrapperLib::testing;
-using Norvane::JuceNorvaneLib::DeclarativeUI::SShared;
 
 namespace {
 
@@ -29,7 +24,7 @@ std::vector<std::string> ValueNames(size_t count)
     return names;
 }
 
-class ParamSplitterTest : public ::testing::Test
+class ParamSplitterTest : public ActionTestFixture
 {
 protected:
     ParamSplitterTest()
@@ -38,56 +33,24 @@ protected:
         mWave = mInstrument.AddVstFloat("Wave", 0.0f);
         mFive = mInstrument.AddVstList("Five", ValueNames(5));
         mRange = mInstrument.AddVstList("Range", ValueNames(4));
-        mManager.SetSlotInstrument(0, mInstrument.GetId());
+        UseInstrumentInSlot(0);
     }
 
     std::unique_ptr<ParamSplitter> Create(const std::string& xml)
     {
-        mDocument = xml_tools::ParseString(xml, false);
-        return ParamSplitter::Create(*mDocument->GetRoot(), ParamIdResolver(0, mInstrument.GetId()), mHost, mShared);
+        return ParamSplitter::Create(Parse(xml), SlotResolver(), mHost, mShared);
     }
 
-    std::string CreateError(const std::string& xml)
-    {
-        try
-        {
-            Create(xml);
-        }
-        catch (const CException& error)
-        {
-            const std::string what = error.what();
-            return what.substr(0, what.rfind('('));
-        }
-        return "no exception";
-    }
+    std::string CreateError(const std::string& xml) { return ErrorOf([&] { Create(xml); }); }
 
     static std::string PatternError(const std::string& pattern)
     {
-        try
-        {
-            ParamSplitter::ParseBitPattern(pattern);
-        }
-        catch (const CException& error)
-        {
-            const std::string what = error.what();
-            return what.substr(0, what.rfind('('));
-        }
-        return "no exception";
+        return ErrorOf([&] { ParamSplitter::ParseBitPattern(pattern); });
     }
 
     // The normalised value of index `index` of the 16-value source.
     static float SourceValue(int index) { return static_cast<float>(index) / 15.0f; }
-    void Set(uint32_t id, float value, uint32_t origin = kOriginHost)
-    {
-        mManager.SetParamValue(origin, id, ParamValue(value));
-    }
-    float ValueOf(uint32_t id) const { return mManager.GetParamInterface(id).GetValue().GetFloat(); }
 
-    TestInstrument mInstrument;
-    TestParamManager mManager;
-    FakeParamActionHost mHost{mManager};
-    SShared mShared;
-    std::unique_ptr<XMLDocument> mDocument;
     uint32_t mSource = 0, mWave = 0, mFive = 0, mRange = 0;
 };
 

@@ -2,11 +2,8 @@
 
 #include "basictools/stlutils/CException.h"
 #include "basictools/testsupport/LogCapture.h"
-#include "basictools/xml/XMLDocument.h"
-#include "jucenorvanelib/src/DeclarativeUI/SShared.h"
 #include "jucenorvanelib/src/Preset/InstrumentTable.h"
-#include "wrapperlib/src/testsupport/FakeParamActionHost.h"
-#include "wrapperlib/src/testsupport/TestInstrument.h"
+#include "wrapperlib/src/testsupport/ActionTestFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +14,6 @@
 using namespace Norvane;
 using namespace Norvane::WrapperLib;
 using namespace Norvane::WrapperLib::testing;
-using Norvane::JuceNorvaneLib::DeclarativeUI::SShared;
 namespace InstrumentTable = Norvane::JuceNorvaneLib::InstrumentTable;
 
 namespace {
@@ -37,7 +33,7 @@ uint32_t AddInternalList(TestInstrument& instrument, const std::string& name, co
     return instrument.AddInternal(std::move(descriptor));
 }
 
-class PolyLimiterTest : public ::testing::Test
+class PolyLimiterTest : public ActionTestFixture
 {
 protected:
     PolyLimiterTest()
@@ -51,7 +47,7 @@ protected:
         mPlainFloat = mInstrument.AddInternalFloat("Plain", 0.0f);
         mHostPoly = mInstrument.AddVstList("Host Poly", {"1", "2"});
         mInstrument.AddVstFloat("Cutoff", 0.0f);
-        mManager.SetSlotInstrument(0, mInstrument.GetId());
+        UseInstrumentInSlot(0);
         mPolyLimiterId = *mManager.GetReservedInternalParamId(ReservedInternalParam::kPolyLimiter, 0);
         mBudgetId = *mManager.GetReservedInternalParamId(ReservedInternalParam::kPolyBudget, 0);
         mCpuId = *mManager.GetReservedInternalParamId(ReservedInternalParam::kPolyMaxAllowedCPU, 0);
@@ -59,35 +55,17 @@ protected:
 
     std::unique_ptr<PolyLimiter> Create(const std::string& instrumentXml, const std::string& limiterAttributes = "")
     {
-        mDocument = xml_tools::ParseString("<poly_limiter " + limiterAttributes + ">" + instrumentXml + "</poly_limiter>",
-                                           false);
-        return PolyLimiter::Create(*mDocument->GetRoot(), 0, mHost, mShared);
+        std::string xml = "<poly_limiter " + limiterAttributes;
+        xml += ">";
+        xml += instrumentXml;
+        xml += "</poly_limiter>";
+        return PolyLimiter::Create(Parse(xml), 0, mHost, mShared);
     }
 
-    std::string CreateError(const std::string& instrumentXml)
-    {
-        try
-        {
-            Create(instrumentXml);
-        }
-        catch (const CException& error)
-        {
-            const std::string what = error.what();
-            return what.substr(0, what.rfind('('));
-        }
-        return "no exception";
-    }
+    std::string CreateError(const std::string& instrumentXml) { return ErrorOf([&] { Create(instrumentXml); }); }
 
     static std::string Name(uint32_t entry) { return InstrumentTable::GetDisplayName(entry, true); }
 
-    float ValueOf(uint32_t id) const { return mManager.GetParamInterface(id).GetValue().GetFloat(); }
-    void Set(uint32_t id, float value) { mManager.SetParamValue(kOriginHost, id, ParamValue(value)); }
-
-    TestInstrument mInstrument;
-    TestParamManager mManager;
-    FakeParamActionHost mHost{mManager};
-    SShared mShared;
-    std::unique_ptr<XMLDocument> mDocument;
     uint32_t mPoly = 0, mUnison = 0, mWideUnison = 0, mUnisonOn = 0, mDisplay = 0, mPlainFloat = 0, mHostPoly = 0;
     uint32_t mPolyLimiterId = 0, mBudgetId = 0, mCpuId = 0;
 };
@@ -222,7 +200,7 @@ TEST_F(PolyLimiterTest, AVoiceParameterWithoutValuesCountsAsAbsent)
 {
     Norvane::testing::LogCapture log;
     AddInternalList(mInstrument, "Empty Poly", {});
-    mManager.SetSlotInstrument(0, mInstrument.GetId());
+    UseInstrumentInSlot(0);
     auto limiter = Create(R"(<instrument name=")" + Name(kEntry) + R"(" poly_param="Empty Poly" max_voices="4"/>)"
                           R"(<instrument name=")" + Name(kOtherEntry) + R"(" poly_param="Plain" max_voices="4"/>)");
     limiter->SetInstrument(kEntry, false);
@@ -252,8 +230,7 @@ TEST_F(PolyLimiterTest, Errors)
     for (const auto& c : cases)
         EXPECT_EQ(CreateError(c.xml), c.expected) << c.xml;
 
-    mDocument = xml_tools::ParseString(R"(<poly_limiter slot_id="3"/>)", false);
-    EXPECT_THROW(PolyLimiter::Create(*mDocument->GetRoot(), 0, mHost, mShared), CException);
+    EXPECT_THROW(PolyLimiter::Create(Parse(R"(<poly_limiter slot_id="3"/>)"), 0, mHost, mShared), CException);
 }
 
 TEST_F(PolyLimiterTest, AHostVisiblePolyParameterOfSlotZeroFails)

@@ -1,12 +1,8 @@
 #include "wrapperlib/src/actions/PresetParametersLock.h"
 
 #include "basictools/stlutils/CException.h"
-#include "basictools/xml/XMLDocument.h"
-#include "jucenorvanelib/src/DeclarativeUI/SShared.h"
-#include "wrapperlib/src/actions/ParamIdResolver.h"
-#include "wrapperlib/src/testsupport/FakeParamActionHost.h"
+#include "wrapperlib/src/testsupport/ActionTestFixture.h"
 #include "wrapperlib/src/testsupport/FakePresetLoadManager.h"
-#include "wrapperlib/src/testsupport/TestInstrument.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +12,10 @@
 using namespace Norvane;
 using namespace Norvane::WrapperLib;
 using namespace Norvane::WrapperLib::testing;
-using Norvane::JuceNorvaneLib::DeclarativeUI::SShared;
 
 namespace {
 
-class PresetParametersLockTest : public ::testing::Test
+class PresetParametersLockTest : public ActionTestFixture
 {
 protected:
     PresetParametersLockTest()
@@ -31,15 +26,13 @@ protected:
         mRate = mInstrument.AddVst(std::move(rate));
         mOther = mInstrument.AddVstFloat("Other", 0.0f);
         mTable = mInstrument.AddInternalData("Table", "abc");
-        mManager.SetSlotInstrument(0, mInstrument.GetId());
+        UseInstrumentInSlot(0);
         mHost.mPresetManager = &mPresets;
     }
 
     std::unique_ptr<PresetParametersLock> Create(const std::string& xml)
     {
-        mDocument = xml_tools::ParseString(xml, false);
-        return PresetParametersLock::Create(*mDocument->GetRoot(), "preset_parameters_lock",
-                                            ParamIdResolver(0, mInstrument.GetId()), mHost, mShared);
+        return PresetParametersLock::Create(Parse(xml), "preset_parameters_lock", SlotResolver(), mHost, mShared);
     }
 
     std::unique_ptr<PresetParametersLock> CreateDefault()
@@ -59,20 +52,13 @@ protected:
         mPresets.mMarks.clear();
     }
 
-    void Set(uint32_t id, float value) { mManager.SetParamValue(kOriginHost, id, ParamValue(value)); }
-    float ValueOf(uint32_t id) const { return mManager.GetParamInterface(id).GetValue().GetFloat(); }
     std::string TableText() const
     {
         const ParamValue& value = mManager.GetParamInterface(mTable).GetValue();
         return std::string(reinterpret_cast<const char*>(value.GetData()), value.GetSize());
     }
 
-    TestInstrument mInstrument;
-    TestParamManager mManager;
-    FakeParamActionHost mHost{mManager};
     FakePresetLoadManager mPresets;
-    SShared mShared;
-    std::unique_ptr<XMLDocument> mDocument;
     uint32_t mLockSwitch = 0, mRate = 0, mOther = 0, mTable = 0;
 };
 
@@ -162,16 +148,6 @@ TEST_F(PresetParametersLockTest, Errors)
     };
     for (const auto& c : cases)
     {
-        std::string message = "no exception";
-        try
-        {
-            Create(c.xml);
-        }
-        catch (const CException& error)
-        {
-            message = error.what();
-            message = message.substr(0, message.rfind('('));
-        }
-        EXPECT_EQ(message, c.expected) << c.xml;
+        EXPECT_EQ(ErrorOf([&] { Create(c.xml); }), c.expected) << c.xml;
     }
 }

@@ -1,11 +1,7 @@
 #include "wrapperlib/src/actions/ProxyParam.h"
 
 #include "basictools/stlutils/CException.h"
-#include "basictools/xml/XMLDocument.h"
-#include "jucenorvanelib/src/DeclarativeUI/SShared.h"
-#include "wrapperlib/src/actions/ParamIdResolver.h"
-#include "wrapperlib/src/testsupport/FakeParamActionHost.h"
-#include "wrapperlib/src/testsupport/TestInstrument.h"
+#include "wrapperlib/src/testsupport/ActionTestFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +12,10 @@
 using namespace Norvane;
 using namespace Norvane::WrapperLib;
 using namespace Norvane::WrapperLib::testing;
-using Norvane::JuceNorvaneLib::DeclarativeUI::SShared;
 
 namespace {
 
-class ProxyParamTest : public ::testing::Test
+class ProxyParamTest : public ActionTestFixture
 {
 protected:
     ProxyParamTest()
@@ -29,16 +24,14 @@ protected:
         mOtherVst = mInstrument.AddVstFloat("A2", 0.0f);
         mB = mInstrument.AddInternalFloat("B", 0.0f);
         mC = mInstrument.AddInternalFloat("C", 0.0f);
-        mManager.SetSlotInstrument(0, mInstrument.GetId());
+        UseInstrumentInSlot(0);
         mShared.SetSyntaxVersion(2);
         mShared.AddStringConstant("Second", "B", false);
     }
 
     std::unique_ptr<ProxyParam> Create(const std::string& xml)
     {
-        mDocument = xml_tools::ParseString(xml, false);
-        return ProxyParam::Create(*mDocument->GetRoot(), "proxy_param", ParamIdResolver(0, mInstrument.GetId()),
-                                  mHost, mShared);
+        return ProxyParam::Create(Parse(xml), "proxy_param", SlotResolver(), mHost, mShared);
     }
 
     // The writes that reached the parameters, as (id, value) pairs.
@@ -50,13 +43,6 @@ protected:
         return writes;
     }
 
-    float ValueOf(uint32_t id) const { return mManager.GetParamInterface(id).GetValue().GetFloat(); }
-
-    TestInstrument mInstrument;
-    TestParamManager mManager;
-    FakeParamActionHost mHost{mManager};
-    SShared mShared;
-    std::unique_ptr<XMLDocument> mDocument;
     uint32_t mA = 0, mOtherVst = 0, mB = 0, mC = 0;
 };
 
@@ -100,8 +86,7 @@ TEST_F(ProxyParamTest, OnlyOneHostVisibleMember)
     }
     catch (const CException& error)
     {
-        const std::string what = error.what();
-        EXPECT_EQ(what.substr(0, what.rfind('(')), "ParamForcer: Only one param should be vst(usualy the param used "
+        EXPECT_EQ(WithoutSourceLocation(error.what()), "ParamForcer: Only one param should be vst(usualy the param used "
                                                    "by engine) , others should be internal ");
     }
     // The failed proxy is gone with its registrations: changes reach no one.

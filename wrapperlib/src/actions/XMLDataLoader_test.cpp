@@ -2,11 +2,7 @@
 
 #include "basictools/stlutils/CException.h"
 #include "basictools/testsupport/LogCapture.h"
-#include "basictools/xml/XMLDocument.h"
-#include "jucenorvanelib/src/DeclarativeUI/SShared.h"
-#include "wrapperlib/src/actions/ParamIdResolver.h"
-#include "wrapperlib/src/testsupport/FakeParamActionHost.h"
-#include "wrapperlib/src/testsupport/TestInstrument.h"
+#include "wrapperlib/src/testsupport/ActionTestFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +13,6 @@
 using namespace Norvane;
 using namespace Norvane::WrapperLib;
 using namespace Norvane::WrapperLib::testing;
-using Norvane::JuceNorvaneLib::DeclarativeUI::SShared;
 
 namespace {
 
@@ -31,14 +26,14 @@ std::string DataFile(const std::string& name)
     return path;
 }
 
-class XMLDataLoaderTest : public ::testing::Test
+class XMLDataLoaderTest : public ActionTestFixture
 {
 protected:
     XMLDataLoaderTest()
     {
         mAlgorithm = mInstrument.AddVstList("Algorithm", {"1", "2", "3", "4"});
         mRouting = mInstrument.AddInternalData("Routing", std::string(6, '\x7f'));
-        mManager.SetSlotInstrument(0, mInstrument.GetId());
+        UseInstrumentInSlot(0);
     }
 
     // A loader over the files given, in value order.
@@ -57,23 +52,7 @@ protected:
 
     std::unique_ptr<XMLDataLoader> CreateFromText(const std::string& xml)
     {
-        mDocument = xml_tools::ParseString(xml, false);
-        return XMLDataLoader::Create(*mDocument->GetRoot(), ParamIdResolver(0, mInstrument.GetId()), mHost, mShared);
-    }
-
-    template <typename F>
-    static std::string ErrorOf(F&& create)
-    {
-        try
-        {
-            create();
-        }
-        catch (const CException& error)
-        {
-            const std::string what = error.what();
-            return what.substr(0, what.rfind('('));
-        }
-        return "no exception";
+        return XMLDataLoader::Create(Parse(xml), SlotResolver(), mHost, mShared);
     }
 
     std::vector<uint8_t> Routing() const
@@ -90,11 +69,6 @@ protected:
     }
     void Set(float value) { mManager.SetParamValue(kOriginHost, mAlgorithm, ParamValue(value)); }
 
-    TestInstrument mInstrument;
-    TestParamManager mManager;
-    FakeParamActionHost mHost{mManager};
-    SShared mShared;
-    std::unique_ptr<XMLDocument> mDocument;
     uint32_t mAlgorithm = 0, mRouting = 0;
 };
 

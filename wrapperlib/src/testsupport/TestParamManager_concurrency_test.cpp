@@ -1,6 +1,7 @@
 // Writes from threads other than the message thread: posted, then applied on the message thread.
 #include "wrapperlib/src/testsupport/TestParamManager.h"
 
+#include "wrapperlib/src/testsupport/RecordingParamListener.h"
 #include "wrapperlib/src/testsupport/TestInstrument.h"
 
 #include <gtest/gtest.h>
@@ -14,21 +15,7 @@ using namespace Norvane::WrapperLib::testing;
 
 namespace {
 
-class Listener : public IParamListener
-{
-public:
-    void ParamChangedNotification(uint32_t paramId, const ParamValue& value, uint32_t origin) override
-    {
-        mCalls.push_back({paramId, value.GetFloat(), origin});
-    }
-    struct Call
-    {
-        uint32_t mParamId;
-        float mValue;
-        uint32_t mOrigin;
-    };
-    std::vector<Call> mCalls;
-};
+using Listener = RecordingParamListener;
 
 } // namespace
 

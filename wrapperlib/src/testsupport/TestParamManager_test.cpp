@@ -2,6 +2,7 @@
 
 #include "basictools/testsupport/LogCapture.h"
 #include "wrapperlib/src/Params/ParamValueText.h"
+#include "wrapperlib/src/testsupport/RecordingParamListener.h"
 #include "wrapperlib/src/testsupport/TestInstrument.h"
 
 #include <gtest/gtest.h>
@@ -13,21 +14,7 @@ using namespace Norvane::WrapperLib::testing;
 
 namespace {
 
-class Listener : public IParamListener
-{
-public:
-    void ParamChangedNotification(uint32_t paramId, const ParamValue& value, uint32_t origin) override
-    {
-        mCalls.push_back({paramId, value.GetFloat(), origin});
-    }
-    struct Call
-    {
-        uint32_t mParamId;
-        float mValue;
-        uint32_t mOrigin;
-    };
-    std::vector<Call> mCalls;
-};
+using Listener = RecordingParamListener;
 
 std::string OutOfRangeText(const std::function<void()>& call)
 {
