@@ -26,7 +26,7 @@ TEST(PreferencesConcurrency, TwoSimultaneousSavesLeaveOneCompleteFile)
     {
         writers[w].SetFilePath(base);
         for (int i = 0; i < 2000; ++i)
-            writers[w].SetFloatPreference("p" + std::to_string(i), static_cast<float>(w));
+            writers[w].SetFloatPreference(std::string("p").append(std::to_string(i)), static_cast<float>(w));
     }
     for (int round = 0; round < 10; ++round)
     {

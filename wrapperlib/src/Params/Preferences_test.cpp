@@ -195,7 +195,7 @@ TEST(Preferences, ASaveThatCannotWriteLeavesThePreviousFile)
 
     // A file-size limit makes the write fail part-way, for any user (root included).
     for (int i = 0; i < 1000; ++i)
-        f.preferences.SetFloatPreference("p" + std::to_string(i), 0.75f);
+        f.preferences.SetFloatPreference(std::string("p").append(std::to_string(i)), 0.75f);
     rlimit savedLimit{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &savedLimit), 0);
     rlimit smallLimit = savedLimit;

@@ -24,7 +24,7 @@ struct LargeHistory
     LargeHistory()
     {
         for (uint32_t i = 0; i < kParamCount; ++i)
-            ids.push_back(instrument.AddInternalFloat("P" + std::to_string(i), 0.0f));
+            ids.push_back(instrument.AddInternalFloat(std::string("P").append(std::to_string(i)), 0.0f));
         params.SetSlotInstrument(0, instrument.GetId());
     }
 

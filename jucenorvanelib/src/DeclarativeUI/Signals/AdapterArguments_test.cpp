@@ -242,7 +242,9 @@ TEST(AdapterArguments, ArbitraryTextsAlwaysEndInAnAnswer)
         lines = log.Take();
         ASSERT_EQ(lines.size(), connected ? 0u : 1u) << slotText;
         if (connected)
+        {
             ASSERT_TRUE(connector.Disconnect("sig_e_void_string_int_int", slotText)) << slotText;
+        }
     }
 }
 

@@ -143,7 +143,7 @@ TEST_F(SignalAdapterTest, AdapterCallAllocatesNothingBeyondTheSignalItself)
 
 TEST_F(SignalAdapterTest, WrongCountIsReportedBeforeAnyTokenIsRead)
 {
-    for (const std::string& list : {"'a', 1", "bad, $9"})
+    for (const std::string list : {"'a', 1", "bad, $9"})
     {
         const std::vector<LoggedLine> lines = Refusal("sii", "sii(" + list + ")");
         ASSERT_EQ(lines.size(), 1u) << list;

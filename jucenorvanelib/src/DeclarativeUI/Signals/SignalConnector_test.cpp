@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 
 namespace Norvane::JuceNorvaneLib::DeclarativeUI {
@@ -119,7 +120,7 @@ TEST_F(SignalConnectorTest, DirectConnectionNeedsEqualTypesWhileTheAdapterRoadCh
 
 TEST_F(SignalConnectorTest, MissingNamesGiveTheRegistryWarningThenTheDescriptionError)
 {
-    for (const std::string& slotText : {"f", "f(1)"})
+    for (const std::string slotText : {"f", "f(1)"})
     {
         EXPECT_FALSE(connector.Connect("S", slotText));
         const std::vector<LoggedLine> lines = log.Take();
@@ -171,7 +172,7 @@ TEST_F(SignalConnectorTest, SlotTextsChooseTheRoadByTheirLastCharacter)
 
 TEST_F(SignalConnectorTest, NullSignalIsRefusedWithoutARecord)
 {
-    for (const std::string& slotText : {"f", "f(1)"})
+    for (const std::string slotText : {"f", "f(1)"})
     {
         EXPECT_FALSE(connector.Connect("null", slotText));
         const LoggedLine line = OnlyLine();
@@ -185,7 +186,7 @@ TEST_F(SignalConnectorTest, NullSignalIsRefusedWithoutARecord)
 
 TEST_F(SignalConnectorTest, EmptySlotFunctionIsRefusedOnBothRoads)
 {
-    for (const std::string& slotText : {"empty", "empty($1)"})
+    for (const std::string slotText : {"empty", "empty($1)"})
     {
         EXPECT_FALSE(connector.Connect("sig", slotText));
         const LoggedLine line = OnlyLine();
@@ -228,8 +229,11 @@ TEST_F(SignalConnectorTest, DestroyedDestinationIsDisconnectedAndTheSourceRecord
     RegistryEntry signalEntry;
     RegistryEntry slotEntry;
     ASSERT_TRUE(toDoomed.CheckConnection("sig", "f", signalEntry, slotEntry));
-    Slots* const gone = doomed.get();
+    // Only the address is kept, as the records keep it: the object itself is gone (read back through
+    // a volatile so that the compiler does not take the key for a use of the freed object).
+    volatile std::uintptr_t goneAddress = reinterpret_cast<std::uintptr_t>(doomed.get());
     doomed.reset();
+    Slots* const gone = reinterpret_cast<Slots*>(static_cast<std::uintptr_t>(goneAddress));
 
     source.sig(1); // would write into the destroyed object if still connected
     source.dsig(1.0);
