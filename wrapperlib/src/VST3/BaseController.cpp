@@ -1,7 +1,9 @@
 #include "wrapperlib/src/VST3/BaseController.h"
 
 #include "wrapperlib/src/GUI/HostDetection.h"
+#include "wrapperlib/src/VST3/BaseControllerMessageListener.h"
 #include "wrapperlib/src/VST3/HostIdentification.h"
+#include "wrapperlib/src/VST3/MessageThreadBridge.h"
 
 #include "wrapperlib/src/NorvaneProcessor/ContentLoader.h"
 #include "wrapperlib/src/Params/InstrumentParamDescArray.h"
@@ -53,6 +55,8 @@ BaseController::BaseController()
 
 BaseController::~BaseController()
 {
+    // First: messages still queued for the listener are dropped with it.
+    mMessageListener.reset();
     mAlive->store(false);
     try
     {
@@ -188,11 +192,19 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
     if (mIsInitialized.load() && IsNativeVST3Host())
         return kResultOk;
 
+    // The host context's run loop services the message queue from now on; without one, the host
+    // calls do (this one included).
+    if (mMessageThreadBridge == nullptr)
+        mMessageThreadBridge = std::make_unique<MessageThreadBridge>();
+    mMessageThreadBridge->Attach(context);
+    const MessageThreadBridge::ScopedHostCall hostCall(mMessageThreadBridge.get());
     BASECONTROLLER_TRACE_AT("init", "In : ", 610, "initialize");
     CLog::Log("description", CLog::Notice, "VST3 64 bits");
     try
     {
         StartGUI();
+        mMessageListener = std::make_unique<BaseControllerMessageListener>(this);
+        mMessageListener->postMessage(new juce::Message());
         mParameterNotifier.Reopen();
         CreateOutputMidiManager();
         mInstrumentId = kDefaultInstrumentId;
@@ -363,6 +375,7 @@ void BaseController::CreateTmpFolder()
 
 tresult PLUGIN_API BaseController::terminate()
 {
+    const MessageThreadBridge::ScopedHostCall hostCall(mMessageThreadBridge.get());
     BASECONTROLLER_TRACE_AT("exit", "In : ", 1492, "terminate");
     mIsTerminating.store(true);
     tresult result = kResultFalse;
@@ -409,6 +422,9 @@ tresult PLUGIN_API BaseController::terminate()
         removeAllBusses();
         EditControllerEx1::terminate();
     }
+    // Before the last object deletes the message manager.
+    if (mMessageThreadBridge != nullptr)
+        mMessageThreadBridge->Detach();
     StopGUI();
     return result;
 }
@@ -645,31 +661,6 @@ void BaseController::SetUndoRecording(bool enabled, bool /*clearHistory*/)
 {
     // Clearing the history joins with the undo system.
     mUndoRecording = enabled;
-}
-
-bool BaseController::HasParam(const std::string& /*name*/)
-{
-    return false;
-}
-
-bool BaseController::ParamHasFlag0x400(const std::string& /*name*/)
-{
-    return false;
-}
-
-bool BaseController::ParamHasFlag0x01(const std::string& /*name*/)
-{
-    return false;
-}
-
-bool BaseController::ParamHasFlag0x02Only(const std::string& /*name*/)
-{
-    return false;
-}
-
-bool BaseController::ParamHasFlag0x100(const std::string& /*name*/)
-{
-    return false;
 }
 
 bool BaseController::PrepareToSendToHardware(const JuceNorvaneLib::PresetData& /*preset*/,

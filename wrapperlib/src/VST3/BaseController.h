@@ -27,6 +27,7 @@
 #pragma once
 
 #include "jucenorvanelib/src/Midi/IMidiAssignmentManager.h"
+#include "jucenorvanelib/src/Preset/PresetData.h"
 #include "wrapperlib/src/Params/IParamListener.h"
 #include "wrapperlib/src/Params/IParamManager.h"
 #include "wrapperlib/src/Params/IParametersModifier.h"
@@ -63,8 +64,10 @@ class IPerformanceManager;
 
 namespace Norvane::WrapperLib {
 
+class BaseControllerMessageListener;
 class ContentLoader;
 class JucedViewComp;
+class MessageThreadBridge;
 class OutputHWManager;
 class OutputMidiManager;
 class ParamMappingMgr;
@@ -109,6 +112,12 @@ public:
     Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* context) SMTG_OVERRIDE;
     // Undoes initialize in reverse; catches everything (kResultFalse after logging).
     Steinberg::tresult PLUGIN_API terminate() SMTG_OVERRIDE;
+
+    // ----- IEditController (BaseControllerQueries.cpp) -----
+    // 0.0 for -1 or an unknown id (nothing logged); otherwise the VST parameter's float value.
+    Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID id) SMTG_OVERRIDE;
+    Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID id,
+                                                     Steinberg::Vst::ParamValue value) SMTG_OVERRIDE;
 
     // ----- IEditController2 -----
     Steinberg::tresult PLUGIN_API setKnobMode(Steinberg::Vst::KnobMode mode) SMTG_OVERRIDE;
@@ -342,6 +351,32 @@ public:
     virtual bool InitProcessing();
     virtual ProcessDataManager* CreateProcessDataManager();
 
+    // ----- The message thread (BaseControllerMessages.cpp) -----
+    // Hands work to the message thread as a posted message (types of
+    // BaseControllerMessageListener::MessageType): off the message thread it is queued; on it, or
+    // while there is no message manager or listener, it runs at once inside the caller.
+    void PostToMessageThread(int32_t type, int32_t first, int32_t second, ParamValue value);
+    // The work of a posted message; unknown types do nothing. Message thread.
+    virtual void HandlePostedMessage(int32_t type, int32_t first, int32_t second, const ParamValue& value);
+    // The work of the listener's numbered timers. Message thread.
+    virtual void HandleTimer(int32_t timerId);
+    // A parameter change with the edit rules of a posted change; until those join, SetParamValue.
+    virtual bool PostParamChange(uint32_t origin, uint32_t paramId, ParamValue value);
+    // Applies the state that setState received (posted after a successful read).
+    virtual void ApplyReceivedState();
+    // The editor's message about an unsupported sample rate.
+    virtual void ShowUnsupportedSampleRateMessage();
+    // Loads the default preset of the bus layout `value` (1.0 "Mono", 0.5 "MonoToStereo", 0.0
+    // "Stereo" - the last only in hosts of category 10) unless a state was received.
+    void LoadMonoStereoDefaultPreset(const ParamValue& value);
+    // Writes `value` to slot 0's internal parameters named "Variations" (origin 2).
+    void SetVariations(float value);
+    BaseControllerMessageListener* GetMessageListener() { return mMessageListener.get(); }
+    MessageThreadBridge* GetMessageThreadBridge() { return mMessageThreadBridge.get(); }
+    // Whether setState read a state successfully (then no default preset is loaded over it).
+    bool IsStateReceived() const { return mStateReceived.load(); }
+    const JuceNorvaneLib::PresetData& GetDefaultPreset() const { return mDefaultPreset; }
+
     // ----- Host identification -----
     bool IsAUWrapperHost() const;
     bool IsVST2WrapperHost() const;
@@ -445,6 +480,11 @@ protected:
     // The running registration count of RegisterController (private origins from 13).
     uint32_t mNextRegistration = 13;
     Steinberg::FUnknown* mNKSHost = nullptr;
+    std::unique_ptr<BaseControllerMessageListener> mMessageListener;
+    std::unique_ptr<MessageThreadBridge> mMessageThreadBridge;
+    std::atomic<bool> mStateReceived{false};
+    // The default preset of the current bank, read by InitDefaultPreset.
+    JuceNorvaneLib::PresetData mDefaultPreset;
     // Cleared by the destructor: work posted to the message thread checks it before touching us.
     std::shared_ptr<std::atomic<bool>> mAlive = std::make_shared<std::atomic<bool>>(true);
 };

@@ -1,5 +1,6 @@
 // BaseController: the slot parameter sets, their lookup by id and the parameter access interface.
 #include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/BaseControllerMessageListener.h"
 
 #include "wrapperlib/src/Params/InstrumentParamDescArray.h"
 #include "wrapperlib/src/Params/ParamChangeOrigin.h"
@@ -247,18 +248,6 @@ void BaseController::RefreshSlot(int32_t slot, int32_t kind, bool /*done*/)
     NotifySlotParams(slot, kind, {});
 }
 
-void BaseController::PostControllerMessage(int32_t type, int32_t id, float /*value*/)
-{
-    // The message-thread listener joins here; until then a refresh asked on the message thread
-    // runs at once.
-    if (type != 3)
-        return;
-    for (InstrumentSlot& record : mSlots)
-        record.mNeedsRefresh = true;
-    if (juce::MessageManager::existsAndIsCurrentThread())
-        NotifySlotParams(0, id, {});
-}
-
 void BaseController::CommitShadowSlot(uint32_t slot, bool swap)
 {
     if (slot == 0 || slot >= static_cast<uint32_t>(kSlotCount) || !swap)
@@ -328,11 +317,17 @@ bool BaseController::SetParamValue(uint32_t origin, uint32_t paramId, ParamValue
     if (juce::MessageManager* messageManager = juce::MessageManager::getInstanceWithoutCreating();
         messageManager != nullptr && !messageManager->isThisTheMessageThread())
     {
-        std::shared_ptr<std::atomic<bool>> alive = mAlive;
-        juce::MessageManager::callAsync([this, alive, origin, paramId, value = std::move(value)]() mutable {
-            if (alive->load())
-                SetParamValue(origin, paramId, std::move(value));
-        });
+        // Without a listener (before initialize) the write is dropped when this object is gone.
+        if (mMessageListener == nullptr)
+        {
+            std::shared_ptr<std::atomic<bool>> alive = mAlive;
+            juce::MessageManager::callAsync([this, alive, origin, paramId, value = std::move(value)]() mutable {
+                if (alive->load())
+                    SetParamValue(origin, paramId, std::move(value));
+            });
+            return true;
+        }
+        PostToMessageThread(0, static_cast<int32_t>(origin), static_cast<int32_t>(paramId), std::move(value));
         return true;
     }
     // The edit rules (undo, host gestures, engine queue) join with the parameter edits; here the
