@@ -126,6 +126,11 @@ public:
     Steinberg::tresult PLUGIN_API openAboutBox(Steinberg::TBool onlyCheck) SMTG_OVERRIDE;
 
     // ----- IUnitInfo -----
+    // The unit of an event input channel: bus 0, channels 0..15 -> units 1..16 (kResultFalse and
+    // `unitId` untouched otherwise). BaseControllerPrograms.cpp.
+    Steinberg::tresult PLUGIN_API getUnitByBus(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir,
+                                               Steinberg::int32 busIndex, Steinberg::int32 channel,
+                                               Steinberg::Vst::UnitID& unitId) SMTG_OVERRIDE;
     Steinberg::tresult PLUGIN_API setUnitProgramData(Steinberg::int32 listOrUnitId, Steinberg::int32 programIndex,
                                                      Steinberg::IBStream* data) SMTG_OVERRIDE;
 
@@ -416,7 +421,10 @@ protected:
     virtual bool SetupPresetDatabase();
     virtual void BuildProgramLists();
     virtual void LoadActions(const SlotData& slotData, const std::string& actionsFile);
-    virtual void SetSlotActive(int32_t slot, int32_t active);
+    // Writes "SlotActive<part>" (1.0 when `active` - an instrument id - is not 0) and logs it. Part
+    // n is slot n - 1: initialize passes (n, instrument of slot n - 1), a committed slot s passes
+    // (s + 1, its instrument).
+    virtual void SetSlotActive(int32_t part, int32_t active);
     // Joins and leaves the JUCE GUI instances of the process (the editor's toolkit).
     void StartGUI();
     void StopGUI();

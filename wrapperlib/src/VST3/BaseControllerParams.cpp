@@ -258,7 +258,8 @@ void BaseController::CommitShadowSlot(uint32_t slot, bool swap)
     std::swap(mSlots[slot], mLoaderSlots[slot]);
     CommitShadowReservedTables(mReservedTables[0], mReservedTables[1], slot);
     mParameterNotifier.CommitStaging(slot);
-    SetSlotActive(static_cast<int32_t>(slot), mSlots[slot].mInstrumentId);
+    // Part n (SlotActive<n>) is slot n - 1, as initialize pairs them.
+    SetSlotActive(static_cast<int32_t>(slot) + 1, mSlots[slot].mInstrumentId);
 }
 
 void BaseController::RegisterOnIds(uint32_t first, uint32_t count)
@@ -720,10 +721,6 @@ bool BaseController::SetupPresetDatabase()
     return false;
 }
 
-void BaseController::BuildProgramLists() {}
-
 void BaseController::LoadActions(const SlotData& /*slotData*/, const std::string& /*actionsFile*/) {}
-
-void BaseController::SetSlotActive(int32_t /*slot*/, int32_t /*active*/) {}
 
 } // namespace Norvane::WrapperLib
