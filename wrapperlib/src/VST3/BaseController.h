@@ -243,7 +243,8 @@ public:
     void GetParamDataAndChanged(uint32_t paramId, uint64_t& size, const uint8_t*& data,
                                 bool& changed) const override;
     bool GetParamDataPointer(uint32_t paramId, uint64_t& size, const uint8_t*& data) const override;
-    // The featured default presets join with the preset files: false, the default preset stays empty.
+    // Reads the default preset of a bank (DefaultPresetFiles.h) into the default preset record;
+    // false when none was found or read. BaseControllerPresets.cpp.
     bool InitDefaultPreset(const std::string& bankName) override;
     // Throws std::logic_error until the preset side joins the object.
     VersionnedPresetConverter& GetPresetConverter() override;
@@ -381,6 +382,8 @@ public:
     // Whether setState read a state successfully (then no default preset is loaded over it).
     bool IsStateReceived() const { return mStateReceived.load(); }
     const JuceNorvaneLib::PresetData& GetDefaultPreset() const { return mDefaultPreset; }
+    // The presets root folder (the preset model's); the preset database lies in it ("db.db3").
+    virtual std::string GetPresetsRoot();
 
     // ----- Host identification -----
     bool IsAUWrapperHost() const;

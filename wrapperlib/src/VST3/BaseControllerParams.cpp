@@ -678,11 +678,6 @@ bool BaseController::GetParamDataPointer(uint32_t paramId, uint64_t& size, const
     return data != nullptr;
 }
 
-bool BaseController::InitDefaultPreset(const std::string& /*bankName*/)
-{
-    return false;
-}
-
 VersionnedPresetConverter& BaseController::GetPresetConverter()
 {
     throw std::logic_error("The preset converter hasn't been created yet");
