@@ -615,11 +615,6 @@ std::string BaseController::GetGUIErrorText(int32_t /*slot*/)
     return {};
 }
 
-bool BaseController::SetMonoInputOutput(bool /*monoInput*/, bool /*monoOutput*/)
-{
-    return false;
-}
-
 bool BaseController::setStateFromPresetData(const JuceNorvaneLib::PresetData& /*preset*/, bool /*restoreModified*/)
 {
     return false;
@@ -645,11 +640,6 @@ bool BaseController::GenerateMacro(int32_t /*n*/, int32_t /*options*/)
 void BaseController::LoadMappingSlot(int32_t /*n*/, int32_t /*options*/) {}
 
 void BaseController::GetCurrentPresetData(JuceNorvaneLib::PresetData& /*out*/) {}
-
-bool BaseController::ExportParamNames(const std::string& /*path*/, int32_t /*slot*/)
-{
-    return false;
-}
 
 bool BaseController::GetParamInfo(int32_t /*id*/, uint32_t& /*flags*/, int32_t& /*valueCount*/,
                                   std::string& /*title*/)

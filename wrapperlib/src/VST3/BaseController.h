@@ -51,6 +51,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace juce {
@@ -301,6 +302,10 @@ public:
     static std::string ChooseMidiControllerName(const std::vector<std::string>& devices,
                                                 const std::string& preference,
                                                 const std::string& currentControllerName);
+
+    // Speaks `text` through JUCE's accessibility announcements while the process-wide flag is set
+    // (JUCE announces nothing on Linux). Message thread. BaseControllerServices.cpp.
+    static void AccessibilityAnnounce(std::string_view text);
 
     // ----- Accessibility state -----
     // Writes "1" or "0" to the state file (replacing it; nothing when it cannot be written) and sets
