@@ -426,7 +426,16 @@ protected:
     virtual void ApplySlotPreferences(int32_t slot);
     virtual void SaveSlotPreferences(int32_t slot);
     virtual void LoadSlotPreferences(int32_t slot);
-    virtual bool SetupPresetDatabase();
+    // Decides the instruments the preset browser shows (the "database" element of the GUI XML) and
+    // the database path (presets root + "/db.db3"), then creates the browser controller; false
+    // when the GUI XML cannot be read or has no "rootnode". Unknown instrument names throw
+    // CException. The ids are appended to `instrumentIds`. BaseControllerPresets.cpp.
+    virtual bool SetupPresetDatabase(std::vector<int32_t>& instrumentIds);
+    bool SetupPresetDatabase()
+    {
+        mBrowserInstrumentIds.clear();
+        return SetupPresetDatabase(mBrowserInstrumentIds);
+    }
     virtual void BuildProgramLists();
     virtual void LoadActions(const SlotData& slotData, const std::string& actionsFile);
     // Writes "SlotActive<part>" (1.0 when `active` - an instrument id - is not 0) and logs it. Part
@@ -496,6 +505,8 @@ protected:
     // The running registration count of RegisterController (private origins from 13).
     uint32_t mNextRegistration = 13;
     Steinberg::FUnknown* mNKSHost = nullptr;
+    // The instruments the preset browser shows (SetupPresetDatabase).
+    std::vector<int32_t> mBrowserInstrumentIds;
     std::unique_ptr<BaseControllerMessageListener> mMessageListener;
     std::unique_ptr<MessageThreadBridge> mMessageThreadBridge;
     std::atomic<bool> mStateReceived{false};

@@ -711,11 +711,6 @@ void BaseController::SaveSlotPreferences(int32_t /*slot*/) {}
 
 void BaseController::LoadSlotPreferences(int32_t /*slot*/) {}
 
-bool BaseController::SetupPresetDatabase()
-{
-    return false;
-}
-
 void BaseController::LoadActions(const SlotData& /*slotData*/, const std::string& /*actionsFile*/) {}
 
 } // namespace Norvane::WrapperLib
