@@ -1,6 +1,8 @@
 #include "wrapperlib/src/VST3/BaseController.h"
 
 #include "wrapperlib/src/GUI/HostDetection.h"
+#include "wrapperlib/src/Midi/OutputHWManager.h"
+#include "wrapperlib/src/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/VST3/BaseControllerMessageListener.h"
 #include "wrapperlib/src/VST3/HostIdentification.h"
 #include "wrapperlib/src/VST3/MessageThreadBridge.h"
@@ -742,9 +744,16 @@ bool BaseController::PassesInputThrough()
 
 void BaseController::ShowHardwareText(const std::string& /*text*/) {}
 
-void BaseController::CreateOutputMidiManager() {}
+void BaseController::CreateOutputMidiManager()
+{
+    mOutputMidiManager = std::make_unique<OutputMidiManager>(this);
+}
 
-void BaseController::CreateOutputHWManager() {}
+void BaseController::CreateOutputHWManager()
+{
+    // The undo system's listener registration joins with the undo system.
+    mOutputHWManager = std::make_unique<OutputHWManager>(this);
+}
 
 ContentLoader* BaseController::CreateContentLoader(int32_t instrumentId, bool option,
                                                    const std::vector<std::string>& list)

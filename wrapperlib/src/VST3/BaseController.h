@@ -382,6 +382,8 @@ public:
     void LoadMonoStereoDefaultPreset(const ParamValue& value);
     // Writes `value` to slot 0's internal parameters named "Variations" (origin 2).
     void SetVariations(float value);
+    OutputMidiManager* GetOutputMidiManager() { return mOutputMidiManager.get(); }
+    OutputHWManager* GetOutputHWManager() { return mOutputHWManager.get(); }
     BaseControllerMessageListener* GetMessageListener() { return mMessageListener.get(); }
     MessageThreadBridge* GetMessageThreadBridge() { return mMessageThreadBridge.get(); }
     // Whether setState read a state successfully (then no default preset is loaded over it).
@@ -507,6 +509,8 @@ protected:
     Steinberg::FUnknown* mNKSHost = nullptr;
     // The instruments the preset browser shows (SetupPresetDatabase).
     std::vector<int32_t> mBrowserInstrumentIds;
+    std::unique_ptr<OutputMidiManager> mOutputMidiManager;
+    std::unique_ptr<OutputHWManager> mOutputHWManager;
     std::unique_ptr<BaseControllerMessageListener> mMessageListener;
     std::unique_ptr<MessageThreadBridge> mMessageThreadBridge;
     std::atomic<bool> mStateReceived{false};

@@ -2,6 +2,8 @@
 // preset browser, the accessibility state file and the parameter-names export.
 #include "wrapperlib/src/VST3/BaseController.h"
 
+#include "wrapperlib/src/Midi/OutputHWManager.h"
+#include "wrapperlib/src/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/testsupport/TestBaseController.h"
 #include "wrapperlib/src/testsupport/TestHostApplication.h"
 #include "wrapperlib/src/testsupport/TestInstrument.h"
@@ -52,6 +54,15 @@ TEST_F(BaseControllerServicesTest, MonoInputOutputWritesTheThreeParameters)
     EXPECT_FLOAT_EQ(mController.GetParamFloatValue(mMonoOutput), 0.0f);
     EXPECT_TRUE(mController.SetMonoInputOutput(true, true));
     EXPECT_FLOAT_EQ(mController.GetParamFloatValue(mMono), 1.0f);
+}
+
+TEST_F(BaseControllerServicesTest, InitializeMakesTheMidiOutputAndHardwareManagersWithoutDevices)
+{
+    ASSERT_NE(mController.GetOutputMidiManager(), nullptr);
+    EXPECT_TRUE(mController.GetOutputMidiManager()->GetOutputDeviceNames().empty());
+    EXPECT_EQ(mController.GetOutputMidiManager()->GetController(), &mController);
+    ASSERT_NE(mController.GetOutputHWManager(), nullptr);
+    EXPECT_EQ(mController.GetOutputHWManager()->GetController(), &mController);
 }
 
 TEST_F(BaseControllerServicesTest, BrowserEventsWithoutABrowserController)
