@@ -1,7 +1,11 @@
 #include "wrapperlib/src/VST3/BaseController.h"
 
 #include "wrapperlib/src/GUI/HostDetection.h"
+#include "wrapperlib/src/Midi/OutputHWManager.h"
+#include "wrapperlib/src/Midi/OutputMidiManager.h"
+#include "wrapperlib/src/VST3/BaseControllerMessageListener.h"
 #include "wrapperlib/src/VST3/HostIdentification.h"
+#include "wrapperlib/src/VST3/MessageThreadBridge.h"
 
 #include "wrapperlib/src/NorvaneProcessor/ContentLoader.h"
 #include "wrapperlib/src/Params/InstrumentParamDescArray.h"
@@ -53,6 +57,8 @@ BaseController::BaseController()
 
 BaseController::~BaseController()
 {
+    // First: messages still queued for the listener are dropped with it.
+    mMessageListener.reset();
     mAlive->store(false);
     try
     {
@@ -188,11 +194,19 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
     if (mIsInitialized.load() && IsNativeVST3Host())
         return kResultOk;
 
+    // The host context's run loop services the message queue from now on; without one, the host
+    // calls do (this one included).
+    if (mMessageThreadBridge == nullptr)
+        mMessageThreadBridge = std::make_unique<MessageThreadBridge>();
+    mMessageThreadBridge->Attach(context);
+    const MessageThreadBridge::ScopedHostCall hostCall(mMessageThreadBridge.get());
     BASECONTROLLER_TRACE_AT("init", "In : ", 610, "initialize");
     CLog::Log("description", CLog::Notice, "VST3 64 bits");
     try
     {
         StartGUI();
+        mMessageListener = std::make_unique<BaseControllerMessageListener>(this);
+        mMessageListener->postMessage(new juce::Message());
         mParameterNotifier.Reopen();
         CreateOutputMidiManager();
         mInstrumentId = kDefaultInstrumentId;
@@ -363,6 +377,7 @@ void BaseController::CreateTmpFolder()
 
 tresult PLUGIN_API BaseController::terminate()
 {
+    const MessageThreadBridge::ScopedHostCall hostCall(mMessageThreadBridge.get());
     BASECONTROLLER_TRACE_AT("exit", "In : ", 1492, "terminate");
     mIsTerminating.store(true);
     tresult result = kResultFalse;
@@ -409,6 +424,9 @@ tresult PLUGIN_API BaseController::terminate()
         removeAllBusses();
         EditControllerEx1::terminate();
     }
+    // Before the last object deletes the message manager.
+    if (mMessageThreadBridge != nullptr)
+        mMessageThreadBridge->Detach();
     StopGUI();
     return result;
 }
@@ -599,11 +617,6 @@ std::string BaseController::GetGUIErrorText(int32_t /*slot*/)
     return {};
 }
 
-bool BaseController::SetMonoInputOutput(bool /*monoInput*/, bool /*monoOutput*/)
-{
-    return false;
-}
-
 bool BaseController::setStateFromPresetData(const JuceNorvaneLib::PresetData& /*preset*/, bool /*restoreModified*/)
 {
     return false;
@@ -630,11 +643,6 @@ void BaseController::LoadMappingSlot(int32_t /*n*/, int32_t /*options*/) {}
 
 void BaseController::GetCurrentPresetData(JuceNorvaneLib::PresetData& /*out*/) {}
 
-bool BaseController::ExportParamNames(const std::string& /*path*/, int32_t /*slot*/)
-{
-    return false;
-}
-
 bool BaseController::GetParamInfo(int32_t /*id*/, uint32_t& /*flags*/, int32_t& /*valueCount*/,
                                   std::string& /*title*/)
 {
@@ -645,31 +653,6 @@ void BaseController::SetUndoRecording(bool enabled, bool /*clearHistory*/)
 {
     // Clearing the history joins with the undo system.
     mUndoRecording = enabled;
-}
-
-bool BaseController::HasParam(const std::string& /*name*/)
-{
-    return false;
-}
-
-bool BaseController::ParamHasFlag0x400(const std::string& /*name*/)
-{
-    return false;
-}
-
-bool BaseController::ParamHasFlag0x01(const std::string& /*name*/)
-{
-    return false;
-}
-
-bool BaseController::ParamHasFlag0x02Only(const std::string& /*name*/)
-{
-    return false;
-}
-
-bool BaseController::ParamHasFlag0x100(const std::string& /*name*/)
-{
-    return false;
 }
 
 bool BaseController::PrepareToSendToHardware(const JuceNorvaneLib::PresetData& /*preset*/,
@@ -761,9 +744,16 @@ bool BaseController::PassesInputThrough()
 
 void BaseController::ShowHardwareText(const std::string& /*text*/) {}
 
-void BaseController::CreateOutputMidiManager() {}
+void BaseController::CreateOutputMidiManager()
+{
+    mOutputMidiManager = std::make_unique<OutputMidiManager>(this);
+}
 
-void BaseController::CreateOutputHWManager() {}
+void BaseController::CreateOutputHWManager()
+{
+    // The undo system's listener registration joins with the undo system.
+    mOutputHWManager = std::make_unique<OutputHWManager>(this);
+}
 
 ContentLoader* BaseController::CreateContentLoader(int32_t instrumentId, bool option,
                                                    const std::vector<std::string>& list)

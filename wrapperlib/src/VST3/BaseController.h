@@ -27,6 +27,7 @@
 #pragma once
 
 #include "jucenorvanelib/src/Midi/IMidiAssignmentManager.h"
+#include "jucenorvanelib/src/Preset/PresetData.h"
 #include "wrapperlib/src/Params/IParamListener.h"
 #include "wrapperlib/src/Params/IParamManager.h"
 #include "wrapperlib/src/Params/IParametersModifier.h"
@@ -50,6 +51,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace juce {
@@ -63,8 +65,10 @@ class IPerformanceManager;
 
 namespace Norvane::WrapperLib {
 
+class BaseControllerMessageListener;
 class ContentLoader;
 class JucedViewComp;
+class MessageThreadBridge;
 class OutputHWManager;
 class OutputMidiManager;
 class ParamMappingMgr;
@@ -110,6 +114,12 @@ public:
     // Undoes initialize in reverse; catches everything (kResultFalse after logging).
     Steinberg::tresult PLUGIN_API terminate() SMTG_OVERRIDE;
 
+    // ----- IEditController (BaseControllerQueries.cpp) -----
+    // 0.0 for -1 or an unknown id (nothing logged); otherwise the VST parameter's float value.
+    Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID id) SMTG_OVERRIDE;
+    Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID id,
+                                                     Steinberg::Vst::ParamValue value) SMTG_OVERRIDE;
+
     // ----- IEditController2 -----
     Steinberg::tresult PLUGIN_API setKnobMode(Steinberg::Vst::KnobMode mode) SMTG_OVERRIDE;
     Steinberg::tresult PLUGIN_API openHelp(Steinberg::TBool onlyCheck) SMTG_OVERRIDE;
@@ -117,6 +127,11 @@ public:
     Steinberg::tresult PLUGIN_API openAboutBox(Steinberg::TBool onlyCheck) SMTG_OVERRIDE;
 
     // ----- IUnitInfo -----
+    // The unit of an event input channel: bus 0, channels 0..15 -> units 1..16 (kResultFalse and
+    // `unitId` untouched otherwise). BaseControllerPrograms.cpp.
+    Steinberg::tresult PLUGIN_API getUnitByBus(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir,
+                                               Steinberg::int32 busIndex, Steinberg::int32 channel,
+                                               Steinberg::Vst::UnitID& unitId) SMTG_OVERRIDE;
     Steinberg::tresult PLUGIN_API setUnitProgramData(Steinberg::int32 listOrUnitId, Steinberg::int32 programIndex,
                                                      Steinberg::IBStream* data) SMTG_OVERRIDE;
 
@@ -229,7 +244,8 @@ public:
     void GetParamDataAndChanged(uint32_t paramId, uint64_t& size, const uint8_t*& data,
                                 bool& changed) const override;
     bool GetParamDataPointer(uint32_t paramId, uint64_t& size, const uint8_t*& data) const override;
-    // The featured default presets join with the preset files: false, the default preset stays empty.
+    // Reads the default preset of a bank (DefaultPresetFiles.h) into the default preset record;
+    // false when none was found or read. BaseControllerPresets.cpp.
     bool InitDefaultPreset(const std::string& bankName) override;
     // Throws std::logic_error until the preset side joins the object.
     VersionnedPresetConverter& GetPresetConverter() override;
@@ -287,6 +303,10 @@ public:
                                                 const std::string& preference,
                                                 const std::string& currentControllerName);
 
+    // Speaks `text` through JUCE's accessibility announcements while the process-wide flag is set
+    // (JUCE announces nothing on Linux). Message thread. BaseControllerServices.cpp.
+    static void AccessibilityAnnounce(std::string_view text);
+
     // ----- Accessibility state -----
     // Writes "1" or "0" to the state file (replacing it; nothing when it cannot be written) and sets
     // the process-wide accessibility flag.
@@ -342,6 +362,36 @@ public:
     virtual bool InitProcessing();
     virtual ProcessDataManager* CreateProcessDataManager();
 
+    // ----- The message thread (BaseControllerMessages.cpp) -----
+    // Hands work to the message thread as a posted message (types of
+    // BaseControllerMessageListener::MessageType): off the message thread it is queued; on it, or
+    // while there is no message manager or listener, it runs at once inside the caller.
+    void PostToMessageThread(int32_t type, int32_t first, int32_t second, ParamValue value);
+    // The work of a posted message; unknown types do nothing. Message thread.
+    virtual void HandlePostedMessage(int32_t type, int32_t first, int32_t second, const ParamValue& value);
+    // The work of the listener's numbered timers. Message thread.
+    virtual void HandleTimer(int32_t timerId);
+    // A parameter change with the edit rules of a posted change; until those join, SetParamValue.
+    virtual bool PostParamChange(uint32_t origin, uint32_t paramId, ParamValue value);
+    // Applies the state that setState received (posted after a successful read).
+    virtual void ApplyReceivedState();
+    // The editor's message about an unsupported sample rate.
+    virtual void ShowUnsupportedSampleRateMessage();
+    // Loads the default preset of the bus layout `value` (1.0 "Mono", 0.5 "MonoToStereo", 0.0
+    // "Stereo" - the last only in hosts of category 10) unless a state was received.
+    void LoadMonoStereoDefaultPreset(const ParamValue& value);
+    // Writes `value` to slot 0's internal parameters named "Variations" (origin 2).
+    void SetVariations(float value);
+    OutputMidiManager* GetOutputMidiManager() { return mOutputMidiManager.get(); }
+    OutputHWManager* GetOutputHWManager() { return mOutputHWManager.get(); }
+    BaseControllerMessageListener* GetMessageListener() { return mMessageListener.get(); }
+    MessageThreadBridge* GetMessageThreadBridge() { return mMessageThreadBridge.get(); }
+    // Whether setState read a state successfully (then no default preset is loaded over it).
+    bool IsStateReceived() const { return mStateReceived.load(); }
+    const JuceNorvaneLib::PresetData& GetDefaultPreset() const { return mDefaultPreset; }
+    // The presets root folder (the preset model's); the preset database lies in it ("db.db3").
+    virtual std::string GetPresetsRoot();
+
     // ----- Host identification -----
     bool IsAUWrapperHost() const;
     bool IsVST2WrapperHost() const;
@@ -378,10 +428,22 @@ protected:
     virtual void ApplySlotPreferences(int32_t slot);
     virtual void SaveSlotPreferences(int32_t slot);
     virtual void LoadSlotPreferences(int32_t slot);
-    virtual bool SetupPresetDatabase();
+    // Decides the instruments the preset browser shows (the "database" element of the GUI XML) and
+    // the database path (presets root + "/db.db3"), then creates the browser controller; false
+    // when the GUI XML cannot be read or has no "rootnode". Unknown instrument names throw
+    // CException. The ids are appended to `instrumentIds`. BaseControllerPresets.cpp.
+    virtual bool SetupPresetDatabase(std::vector<int32_t>& instrumentIds);
+    bool SetupPresetDatabase()
+    {
+        mBrowserInstrumentIds.clear();
+        return SetupPresetDatabase(mBrowserInstrumentIds);
+    }
     virtual void BuildProgramLists();
     virtual void LoadActions(const SlotData& slotData, const std::string& actionsFile);
-    virtual void SetSlotActive(int32_t slot, int32_t active);
+    // Writes "SlotActive<part>" (1.0 when `active` - an instrument id - is not 0) and logs it. Part
+    // n is slot n - 1: initialize passes (n, instrument of slot n - 1), a committed slot s passes
+    // (s + 1, its instrument).
+    virtual void SetSlotActive(int32_t part, int32_t active);
     // Joins and leaves the JUCE GUI instances of the process (the editor's toolkit).
     void StartGUI();
     void StopGUI();
@@ -445,6 +507,15 @@ protected:
     // The running registration count of RegisterController (private origins from 13).
     uint32_t mNextRegistration = 13;
     Steinberg::FUnknown* mNKSHost = nullptr;
+    // The instruments the preset browser shows (SetupPresetDatabase).
+    std::vector<int32_t> mBrowserInstrumentIds;
+    std::unique_ptr<OutputMidiManager> mOutputMidiManager;
+    std::unique_ptr<OutputHWManager> mOutputHWManager;
+    std::unique_ptr<BaseControllerMessageListener> mMessageListener;
+    std::unique_ptr<MessageThreadBridge> mMessageThreadBridge;
+    std::atomic<bool> mStateReceived{false};
+    // The default preset of the current bank, read by InitDefaultPreset.
+    JuceNorvaneLib::PresetData mDefaultPreset;
     // Cleared by the destructor: work posted to the message thread checks it before touching us.
     std::shared_ptr<std::atomic<bool>> mAlive = std::make_shared<std::atomic<bool>>(true);
 };

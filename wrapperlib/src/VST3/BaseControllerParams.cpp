@@ -1,5 +1,6 @@
 // BaseController: the slot parameter sets, their lookup by id and the parameter access interface.
 #include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/BaseControllerMessageListener.h"
 
 #include "wrapperlib/src/Params/InstrumentParamDescArray.h"
 #include "wrapperlib/src/Params/ParamChangeOrigin.h"
@@ -247,18 +248,6 @@ void BaseController::RefreshSlot(int32_t slot, int32_t kind, bool /*done*/)
     NotifySlotParams(slot, kind, {});
 }
 
-void BaseController::PostControllerMessage(int32_t type, int32_t id, float /*value*/)
-{
-    // The message-thread listener joins here; until then a refresh asked on the message thread
-    // runs at once.
-    if (type != 3)
-        return;
-    for (InstrumentSlot& record : mSlots)
-        record.mNeedsRefresh = true;
-    if (juce::MessageManager::existsAndIsCurrentThread())
-        NotifySlotParams(0, id, {});
-}
-
 void BaseController::CommitShadowSlot(uint32_t slot, bool swap)
 {
     if (slot == 0 || slot >= static_cast<uint32_t>(kSlotCount) || !swap)
@@ -269,7 +258,8 @@ void BaseController::CommitShadowSlot(uint32_t slot, bool swap)
     std::swap(mSlots[slot], mLoaderSlots[slot]);
     CommitShadowReservedTables(mReservedTables[0], mReservedTables[1], slot);
     mParameterNotifier.CommitStaging(slot);
-    SetSlotActive(static_cast<int32_t>(slot), mSlots[slot].mInstrumentId);
+    // Part n (SlotActive<n>) is slot n - 1, as initialize pairs them.
+    SetSlotActive(static_cast<int32_t>(slot) + 1, mSlots[slot].mInstrumentId);
 }
 
 void BaseController::RegisterOnIds(uint32_t first, uint32_t count)
@@ -328,11 +318,17 @@ bool BaseController::SetParamValue(uint32_t origin, uint32_t paramId, ParamValue
     if (juce::MessageManager* messageManager = juce::MessageManager::getInstanceWithoutCreating();
         messageManager != nullptr && !messageManager->isThisTheMessageThread())
     {
-        std::shared_ptr<std::atomic<bool>> alive = mAlive;
-        juce::MessageManager::callAsync([this, alive, origin, paramId, value = std::move(value)]() mutable {
-            if (alive->load())
-                SetParamValue(origin, paramId, std::move(value));
-        });
+        // Without a listener (before initialize) the write is dropped when this object is gone.
+        if (mMessageListener == nullptr)
+        {
+            std::shared_ptr<std::atomic<bool>> alive = mAlive;
+            juce::MessageManager::callAsync([this, alive, origin, paramId, value = std::move(value)]() mutable {
+                if (alive->load())
+                    SetParamValue(origin, paramId, std::move(value));
+            });
+            return true;
+        }
+        PostToMessageThread(0, static_cast<int32_t>(origin), static_cast<int32_t>(paramId), std::move(value));
         return true;
     }
     // The edit rules (undo, host gestures, engine queue) join with the parameter edits; here the
@@ -682,11 +678,6 @@ bool BaseController::GetParamDataPointer(uint32_t paramId, uint64_t& size, const
     return data != nullptr;
 }
 
-bool BaseController::InitDefaultPreset(const std::string& /*bankName*/)
-{
-    return false;
-}
-
 VersionnedPresetConverter& BaseController::GetPresetConverter()
 {
     throw std::logic_error("The preset converter hasn't been created yet");
@@ -720,15 +711,6 @@ void BaseController::SaveSlotPreferences(int32_t /*slot*/) {}
 
 void BaseController::LoadSlotPreferences(int32_t /*slot*/) {}
 
-bool BaseController::SetupPresetDatabase()
-{
-    return false;
-}
-
-void BaseController::BuildProgramLists() {}
-
 void BaseController::LoadActions(const SlotData& /*slotData*/, const std::string& /*actionsFile*/) {}
-
-void BaseController::SetSlotActive(int32_t /*slot*/, int32_t /*active*/) {}
 
 } // namespace Norvane::WrapperLib

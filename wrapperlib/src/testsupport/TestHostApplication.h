@@ -1,7 +1,8 @@
 // TestHostApplication: the VST3 SDK's HostApplication (the host context handed to initialize)
 // with a name the test chooses and, optionally, a Linux run loop that the plug-in finds by
 // queryInterface (its editor registers its file descriptors and timers there).
-// RecordingRunLoop records what is registered.
+// RecordingRunLoop records what is registered; Turn() runs one round of the host's loop on the
+// calling thread (handlers of readable descriptors, then every timer).
 //
 // Needs the SDK's hosting sources (the test-only library vst3sdk_hosting). Stack objects:
 // reference counting is answered but never deletes. Test support only; never linked into a module.
@@ -10,6 +11,8 @@
 #include "public.sdk/source/vst/hosting/hostclasses.h"
 #include "pluginterfaces/base/ustring.h"
 #include "pluginterfaces/gui/iplugview.h"
+
+#include <poll.h>
 
 #include <algorithm>
 #include <mutex>
@@ -48,6 +51,32 @@ public:
         std::lock_guard<std::mutex> lock(mMutex);
         std::erase(mTimers, handler);
         return Steinberg::kResultOk;
+    }
+
+    // One round of the loop: a zero-timeout poll of the registered descriptors, onFDIsSet for each
+    // readable one, then onTimer of every timer. Returns how many descriptors were readable.
+    size_t Turn()
+    {
+        std::vector<std::pair<Steinberg::Linux::IEventHandler*, Steinberg::Linux::FileDescriptor>> handlers;
+        std::vector<Steinberg::Linux::ITimerHandler*> timers;
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            handlers = mEventHandlers;
+            timers = mTimers;
+        }
+        size_t readable = 0;
+        for (const auto& [handler, fd] : handlers)
+        {
+            pollfd descriptor{fd, POLLIN, 0};
+            if (::poll(&descriptor, 1, 0) > 0 && (descriptor.revents & POLLIN) != 0)
+            {
+                handler->onFDIsSet(fd);
+                ++readable;
+            }
+        }
+        for (Steinberg::Linux::ITimerHandler* timer : timers)
+            timer->onTimer();
+        return readable;
     }
 
     size_t EventHandlerCount() const
