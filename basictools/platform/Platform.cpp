@@ -165,32 +165,4 @@ bool PathExists(const std::string& path)
     return !path.empty() && ::stat(path.c_str(), &status) == 0;
 }
 
-bool WriteUniqueFileDurably(const std::string& pathPrefix, const std::string& text, std::string& createdPath)
-{
-    std::string path = pathPrefix + "XXXXXX";
-    const int descriptor = ::mkstemp(path.data());
-    if (descriptor < 0)
-        return false;
-    bool written = true;
-    size_t offset = 0;
-    while (written && offset < text.size())
-    {
-        const ssize_t count = ::write(descriptor, text.data() + offset, text.size() - offset);
-        if (count < 0 && errno == EINTR)
-            continue;
-        written = count > 0;
-        if (written)
-            offset += static_cast<size_t>(count);
-    }
-    written = written && ::fsync(descriptor) == 0;
-    written = ::close(descriptor) == 0 && written;
-    if (!written)
-    {
-        ::unlink(path.c_str());
-        return false;
-    }
-    createdPath = std::move(path);
-    return true;
-}
-
 } // namespace Norvane::platform

@@ -41,9 +41,4 @@ bool AttachConsole();
 
 bool PathExists(const std::string& path);
 
-// Creates a new file named `pathPrefix` followed by six characters that make the name unique (an
-// existing file is never reused), writes `text` into it and flushes it to the disk. On success the
-// file's path is in `createdPath`; on failure nothing is left behind and false is returned.
-bool WriteUniqueFileDurably(const std::string& pathPrefix, const std::string& text, std::string& createdPath);
-
 } // namespace Norvane::platform

@@ -1,6 +1,7 @@
 #include "basictools/xml/XMLPrinter.h"
 
 #include "basictools/platform/Platform.h"
+#include "basictools/platform/ReplacingFileWriter.h"
 
 #include <utf8.h>
 
@@ -199,22 +200,7 @@ std::string NodeToString(const Node* node)
 
 bool WriteFileReplacing(const std::string& path, const std::string& text)
 {
-    namespace fs = std::filesystem;
-    // A temporary of its own in the target's folder (so that the rename stays on one file system):
-    // writers of the same file never share one, and the one that renames last wins whole.
-    std::string temporary;
-    if (!platform::WriteUniqueFileDurably(path + ".saving-", text, temporary))
-        return false;
-
-    std::error_code error;
-    fs::rename(temporary, fs::path(path), error);
-    if (error)
-    {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        return false;
-    }
-    return true;
+    return platform::ReplacingFileWriter::WriteWhole(path, text);
 }
 
 bool SaveDocument(const std::string& path, const Document* document)

@@ -27,10 +27,10 @@ std::string NodeToString(const Node* node);
 // throws before anything is written.
 bool SaveDocument(const std::string& path, const Document* document);
 
-// Writes `text` to `path` through a temporary file of a unique name ("<path>.saving-" and six
-// characters) in the same folder, flushed to the disk, that then replaces the target. False
-// (target untouched, temporary removed) when writing fails. Several writers of one file may run at
-// once: the file then holds the whole text of one of them.
+// Writes `text` to `path` through platform::ReplacingFileWriter: a temporary file of a unique name
+// in the same folder, synced to the disk, then renamed over the target. False (target untouched,
+// temporary removed) when writing fails or the target is a read-only file. Several writers of one
+// file may run at once: the file then holds the whole text of one of them.
 bool WriteFileReplacing(const std::string& path, const std::string& text);
 
 } // namespace Norvane::xml_tools

@@ -6,7 +6,7 @@
 #include "jucenorvanelib/src/Preset/InstrumentTable.h"
 #include "jucenorvanelib/src/Preset/PresetFiles.h"
 #include "jucenorvanelib/src/Preset/PresetSerialization.h"
-#include "jucenorvanelib/src/Preset/ReplacingFileWriter.h"
+#include "basictools/platform/ReplacingFileWriter.h"
 #include "ziptool/src/ZipFile.h"
 
 #include <algorithm>
@@ -91,7 +91,7 @@ void ImportPackImage(const std::string& content, const std::string& packImagesFo
     std::replace(target.begin(), target.end(), '\\', '/');
     const fs::path targetPath(target);
     fs::create_directories(targetPath.parent_path());
-    if (!ReplacingFileWriter::WriteWhole(targetPath, files.back().mContent))
+    if (!platform::ReplacingFileWriter::WriteWhole(targetPath, files.back().mContent))
         NORVANE_LOG_LOC(kCategory, CLog::Error, "Couldn't import additional file: ", target);
 }
 
@@ -138,7 +138,7 @@ bool WriteAdditionalFiles(const std::vector<FileToImport>& files)
             NORVANE_LOG_LOC(kCategory, CLog::Error, "Additional file: could not creat folder for : ", path.string());
             continue;
         }
-        if (!ReplacingFileWriter::WriteWhole(path, file.mContent))
+        if (!platform::ReplacingFileWriter::WriteWhole(path, file.mContent))
         {
             NORVANE_LOG_LOC(kCategory, CLog::Error, "Couldn't import additional file: ", path.string());
             anyFailed = true;
@@ -264,7 +264,7 @@ ExportResult Export(const fs::path& bundlePath, std::vector<PresetData>& presets
         CLog::Log(kCategory, CLog::Debug, "No bank image found in path : ", imageName, ". error : ", exception.what());
     }
 
-    ReplacingFileWriter writer(bundlePath);
+    platform::ReplacingFileWriter writer(bundlePath);
     bool written = writer.Open();
     if (written)
     {

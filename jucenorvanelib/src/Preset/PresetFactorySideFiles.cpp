@@ -1,6 +1,6 @@
 #include "jucenorvanelib/src/Preset/PresetData.h"
 #include "jucenorvanelib/src/Preset/PresetSerialization.h"
-#include "jucenorvanelib/src/Preset/ReplacingFileWriter.h"
+#include "basictools/platform/ReplacingFileWriter.h"
 
 #include <fstream>
 #include <sstream>
@@ -55,7 +55,7 @@ bool PresetData::WriteInfoFile(const fs::path& presetPath, const PresetDataId& i
         record.mFavorite = id.mFavorite;
         std::ostringstream content;
         SavePresetDataFactoryModifiedToStream(content, record);
-        return ReplacingFileWriter::WriteWhole(sideFile, content.str());
+        return platform::ReplacingFileWriter::WriteWhole(sideFile, content.str());
     }
     catch (const std::exception&)
     {

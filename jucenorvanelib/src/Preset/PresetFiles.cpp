@@ -5,7 +5,7 @@
 #include "jucenorvanelib/src/Preset/InstrumentTable.h"
 #include "jucenorvanelib/src/Preset/PresetData.h"
 #include "jucenorvanelib/src/Preset/PresetSerialization.h"
-#include "jucenorvanelib/src/Preset/ReplacingFileWriter.h"
+#include "basictools/platform/ReplacingFileWriter.h"
 
 #include <fstream>
 #include <iomanip>
@@ -57,7 +57,7 @@ bool IsHostInstrument(int32_t instrument)
 // back and only then renames it over `path`. `noticeLine` is logged once the temporary file is open.
 bool WriteCheckedAndReplace(const fs::path& path, const PresetData& preset, const std::string& noticeLine)
 {
-    ReplacingFileWriter writer(path);
+    platform::ReplacingFileWriter writer(path);
     if (!writer.Open())
     {
         NORVANE_LOG_LOC(kCategory, CLog::Error, "could not reopen preset for save for error checking permissions: ",

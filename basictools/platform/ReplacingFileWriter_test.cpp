@@ -1,10 +1,10 @@
-#include "jucenorvanelib/src/Preset/ReplacingFileWriter.h"
+#include "basictools/platform/ReplacingFileWriter.h"
 
 #include "basictools/testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-using namespace Norvane::JuceNorvaneLib;
+using namespace Norvane::platform;
 using Norvane::testing::ReadWholeFile;
 using Norvane::testing::TempFolder;
 namespace fs = std::filesystem;

@@ -15,7 +15,7 @@
 #include <fstream>
 #include <string_view>
 
-namespace Norvane::JuceNorvaneLib {
+namespace Norvane::platform {
 
 class ReplacingFileWriter
 {
@@ -54,4 +54,4 @@ private:
     bool mCommitted = false;
 };
 
-} // namespace Norvane::JuceNorvaneLib
+} // namespace Norvane::platform

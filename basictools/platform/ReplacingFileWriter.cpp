@@ -1,4 +1,4 @@
-#include "jucenorvanelib/src/Preset/ReplacingFileWriter.h"
+#include "basictools/platform/ReplacingFileWriter.h"
 
 #include "basictools/stlutils/StlUtils.h"
 
@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace Norvane::JuceNorvaneLib {
+namespace Norvane::platform {
 namespace {
 
 // The data must be on the disk before the rename makes it the target's: otherwise a crash could
@@ -115,4 +115,4 @@ void ReplacingFileWriter::RemoveTemporary()
     std::filesystem::remove(mTemporary, ignored);
 }
 
-} // namespace Norvane::JuceNorvaneLib
+} // namespace Norvane::platform
