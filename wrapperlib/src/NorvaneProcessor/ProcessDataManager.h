@@ -1,0 +1,139 @@
+// ProcessDataManager: the only road between the plug-in object's message thread (editor,
+// controller, presets) and the threads that run the engine (the host's audio thread and the
+// mixer's slot threads).
+//
+// It owns the fixed-capacity lock-free queues of the four slot indexes (ProcessDataQueues), fills
+// a slot's process data before the engine block and empties it afterwards, keeps a snapshot of
+// the parameter values of slots 0 to 2, and drains the engine's output on a 20 ms timer of the
+// JUCE message thread.
+//
+// One plug-in object owns one manager: it creates it during its processing start-up, calls SetUp
+// once, and deletes it before it deletes the engine manager (PlugInsManager).
+//
+// Threading: construction, SetUp, RefreshSlotSnapshot, ClearQueues, ResizeFeedbackStreams, the
+// timer and destruction run on the message thread. Each queue has one producer and one consumer
+// thread (see ProcessDataQueues.h). The set-up and tear-down of a slot run on the thread that
+// processes it; they take no lock, allocate nothing and never throw.
+#pragma once
+
+#include "wrapperlib/src/NorvaneProcessor/ProcessDataQueues.h"
+
+#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace Norvane::WrapperLib {
+
+class IEngineHostController;
+class IParamManager;
+class IParametersModifier;
+class PlugInsManager;
+
+class ProcessDataManager : public juce::Timer
+{
+public:
+    static constexpr uint32_t kSlotCount = ProcessDataQueues::kSlotCount;
+    /// Slots whose value snapshot is kept and whose output the timer serves.
+    static constexpr uint32_t kSnapshotSlotCount = 3;
+    static constexpr int kTimerPeriodMs = 20;
+    static constexpr size_t kMappingScratchCapacity = 100;
+
+    /// {parameter id, value}: an entry of the mapping computation's scratch lists.
+    struct MappingEntry
+    {
+        uint32_t mParamId = 0;
+        float mValue = 0.0f;
+    };
+
+    /// Routing of MIDI output to the host.
+    struct MidiOutRoute
+    {
+        uint32_t mMode = 2;
+        uint8_t mChannel = 0;
+        bool mOverrideChannel = false;
+    };
+
+    /// One entry per MIDI note of the keyboard-note table; the first three fields form a packet.
+    struct NoteParamEntry
+    {
+        int32_t mParamId = -1;  ///< -1: none
+        int32_t mSampleOffset = 0;
+        float mValue = 0.0f;
+        uint8_t mChannel = 0;
+    };
+
+    /// Makes the queue block and starts the 20 ms timer (message thread).
+    ProcessDataManager();
+    ~ProcessDataManager() override;
+    ProcessDataManager(const ProcessDataManager&) = delete;
+    ProcessDataManager& operator=(const ProcessDataManager&) = delete;
+
+    /// Connects the manager to the plug-in object and the engine manager. A null controller does
+    /// nothing; a second call is logged and carries on.
+    void SetUp(IEngineHostController* controller, IParamManager* paramManager, IParametersModifier* modifier,
+               PlugInsManager* plugInsManager);
+    bool IsSetUp() const { return mIsSetUp.load(); }
+
+    /// Empties every queue of the slot index as its consumer would (the MIDI queues too with
+    /// `withMidi`). Only while no thread processes that slot.
+    void ClearQueues(uint32_t slot, bool withMidi);
+
+    /// Keeps `count` feedback streams for the slot index and sets `sampleRate` on each.
+    void ResizeFeedbackStreams(uint32_t slot, uint32_t count, float sampleRate);
+
+    /// The slot index's queues (0 to 3).
+    SlotQueues& GetSlotQueues(uint32_t slot) { return mQueues->Slot(slot); }
+
+    std::optional<uint32_t> GetMidiChannelParamId() const { return mMidiChannelParamId; }
+    std::optional<uint32_t> GetKeyboardNoteBase() const { return mKeyboardNoteBase; }
+
+    // ----- juce::Timer -----
+    void timerCallback() override;
+
+protected:
+    /// Nothing calls it; kept so that derived managers keep the operation order.
+    virtual void Unused() {}
+
+private:
+    std::atomic<bool> mIsSetUp{false};
+    IEngineHostController* mController = nullptr;
+    IParamManager* mParamManager = nullptr;
+    IParametersModifier* mModifier = nullptr;
+    PlugInsManager* mPlugInsManager = nullptr;
+    // Keeps JUCE's GUI and message manager alive for the manager's lifetime (the timer needs them).
+    juce::ScopedJuceInitialiser_GUI mJuceInitialiser;
+    ProcessDataQueues::Pointer mQueues;
+    std::array<std::atomic<bool>, kSlotCount> mParamOutputOverflow{};
+
+    // Scratch of the mapping computation, reserved here so that the audio thread reuses it.
+    std::vector<MappingEntry> mMappingSources;
+    std::vector<MappingEntry> mMappingTargets;
+    std::unordered_map<uint32_t, float> mMappingEntryCache;
+    std::unordered_map<uint32_t, float> mMappingResultCache;
+
+    /// Per snapshot slot: {VST values, internal values}, both indexed by local index.
+    std::array<std::pair<std::vector<float>, std::vector<float>>, kSnapshotSlotCount> mSlotValues;
+
+    std::optional<uint32_t> mAllSoundsOffIndex;
+    std::optional<uint32_t> mAllNotesOffIndex;
+    std::optional<uint32_t> mKeyboardNoteBase;  ///< slot 0's "KeyboardNote1" (global id)
+    std::array<std::optional<uint32_t>, kSlotCount> mSlotKeyboardNoteBase;
+    std::optional<uint32_t> mMidiChannelParamId;  ///< slot 0's "MIDI Channel" (global id)
+    bool mMidiOutputEnabled = true;
+    MidiOutRoute mMidiOutputRoute;
+    std::array<MidiOutRoute, kSlotCount> mSlotMidiOutputRoutes;
+    std::optional<uint32_t> mPolyPressureParamId;
+    std::array<NoteParamEntry, 128> mNoteTable{};
+    /// Notes held per slot index: note n in word n / 64, bit n % 64.
+    std::array<std::array<uint64_t, 2>, kSlotCount> mHeldNotes{};
+    std::array<int32_t, kSlotCount> mHeldNoteCount{};
+};
+
+} // namespace Norvane::WrapperLib
