@@ -17,6 +17,7 @@
 #pragma once
 
 #include "wrapperlib/src/NorvaneProcessor/ProcessDataQueues.h"
+#include "wrapperlib/src/NorvaneProcessor/ProcessDataWithBuffers.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -28,6 +29,10 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+namespace Steinberg::Vst {
+struct ProcessData;
+}
 
 namespace Norvane::WrapperLib {
 
@@ -87,6 +92,15 @@ public:
 
     /// Keeps `count` feedback streams for the slot index and sets `sampleRate` on each.
     void ResizeFeedbackStreams(uint32_t slot, uint32_t count, float sampleRate);
+
+    /// Maps the host's audio buses onto the engine record (audio or slot thread; no lock, no
+    /// allocation). `info` is the processor's Info record: its interface version decides whether
+    /// the processor gets a main input, its feedback count the feedback buffers taken from
+    /// `feedbackBuffers`. The side input comes from host bus 0 when the previous block had a side
+    /// input and no main input, else from bus 1. Counts never exceed the pointers set for this
+    /// block: above two channels the first two are handed over and the count is logged.
+    static void SetUpAudio(const Steinberg::Vst::ProcessData& host, ProcessDataWithBuffers& data,
+                           const Processor::Info_V6& info, float* const* feedbackBuffers);
 
     /// The slot index's queues (0 to 3).
     SlotQueues& GetSlotQueues(uint32_t slot) { return mQueues->Slot(slot); }
