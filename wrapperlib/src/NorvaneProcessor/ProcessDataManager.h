@@ -102,6 +102,22 @@ public:
     static void SetUpAudio(const Steinberg::Vst::ProcessData& host, ProcessDataWithBuffers& data,
                            const Processor::Info_V6& info, float* const* feedbackBuffers);
 
+    /// Audio side of a slot's set-up: moves the editor's data messages from the slot's message
+    /// input queue into the record's data-parameter list, while the list has room and the release
+    /// queue can still take every record of the list back at the tear-down (so no bytes are left
+    /// unfreed). No lock, no allocation.
+    void TakeDataMessages(uint32_t slot, ProcessDataWithBuffers& data);
+
+    /// Audio side of a slot's tear-down: hands every record of the data-parameter list to the
+    /// slot's release queue (the message thread frees the bytes) and empties the list.
+    void ReleaseDataMessages(uint32_t slot, ProcessDataWithBuffers& data);
+
+    /// Audio side of a slot's tear-down: pushes each of the `feedbackCount` feedback channels of
+    /// the block into its stream, as many samples as the stream has room for. A stream whose lock
+    /// is held (its queue is being replaced or read) skips this block. More channels than streams
+    /// are logged and nothing is written. No allocation; the lock is only tried.
+    void WriteFeedbackStreams(uint32_t slot, const ProcessDataWithBuffers& data, uint32_t feedbackCount);
+
     /// The slot index's queues (0 to 3).
     SlotQueues& GetSlotQueues(uint32_t slot) { return mQueues->Slot(slot); }
 
