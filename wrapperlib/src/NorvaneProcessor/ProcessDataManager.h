@@ -49,6 +49,8 @@ public:
     static constexpr uint32_t kSnapshotSlotCount = 3;
     static constexpr int kTimerPeriodMs = 20;
     static constexpr size_t kMappingScratchCapacity = 100;
+    /// The product's own descriptor set, which holds the reserved all-notes-off parameters.
+    static constexpr int32_t kProductInstrumentId = 103;
 
     /// {parameter id, value}: an entry of the mapping computation's scratch lists.
     struct MappingEntry
@@ -101,6 +103,26 @@ public:
     /// block: above two channels the first two are handed over and the count is logged.
     static void SetUpAudio(const Steinberg::Vst::ProcessData& host, ProcessDataWithBuffers& data,
                            const Processor::Info_V6& info, float* const* feedbackBuffers);
+
+    /// Message thread, after the plug-in object bound the slot's parameters to a processor: fills
+    /// the slot's value snapshot (slots 0 to 2) from the plug-in object's current values and finds
+    /// the reserved parameters the traffic needs. A slot without instrument keeps its snapshot.
+    void RefreshSlotSnapshot(uint32_t slot);
+
+    /// The slot's value snapshot {VST values, internal values} (slots 0 to 2).
+    const std::pair<std::vector<float>, std::vector<float>>& GetSlotValues(uint32_t slot) const
+    {
+        return mSlotValues[slot];
+    }
+
+    /// Message thread: a value the editor or the controller set for a parameter, on its way to the
+    /// engine. A keyboard-note parameter ("KeyboardNote1" + n) becomes a note-on/off for the
+    /// slot's GUI MIDI queue (slot 0's notes go to all four slot indexes); a float value is queued
+    /// for the slot's set-up with the slot's current instrument; a data block is copied to the
+    /// heap and queued. False (logged) for an unknown parameter, a size the descriptor does not
+    /// allow or a full queue. Values set before the first audio block wait in the queues until it
+    /// runs.
+    bool PushParamDataToProcessorFromUIThread(uint32_t paramId, const void* bytes, uint64_t size);
 
     /// Audio side of a slot's set-up: moves the editor's data messages from the slot's message
     /// input queue into the record's data-parameter list, while the list has room and the release
