@@ -32,6 +32,7 @@
 
 namespace Steinberg::Vst {
 struct ProcessData;
+class IParameterChanges;
 }
 
 namespace Norvane::WrapperLib {
@@ -39,6 +40,7 @@ namespace Norvane::WrapperLib {
 class IEngineHostController;
 class IParamManager;
 class IParametersModifier;
+class PlugInHandler;
 class PlugInsManager;
 
 class ProcessDataManager : public juce::Timer
@@ -123,6 +125,25 @@ public:
     /// allow or a full queue. Values set before the first audio block wait in the queues until it
     /// runs.
     bool PushParamDataToProcessorFromUIThread(uint32_t paramId, const void* bytes, uint64_t size);
+
+    /// Audio or slot thread, once per run record and host block before the engine block: empties
+    /// the record's lists, maps the host's audio (SetUpAudio) and, for the slot's current
+    /// processor (`current`), takes the slot's parameter traffic (SetUpParams), whose answer is
+    /// the answer. Slot indexes above 3 are logged.
+    bool SetUpNorvaneProcessData(const Steinberg::Vst::ProcessData& host, ProcessDataWithBuffers& data, uint32_t slot,
+                                 PlugInHandler& handler, bool current);
+
+    /// Audio or slot thread: fills the record's data-parameter and parameter lists from the
+    /// slot's queues and the host's changes (`hostChanges` may be null). The data messages are
+    /// taken so far; the other sources stay queued.
+    bool SetUpParams(Steinberg::Vst::IParameterChanges* hostChanges, ProcessDataWithBuffers& data, uint32_t slot,
+                     PlugInHandler& handler);
+
+    /// Audio or slot thread, after the engine block: hands the record's data messages back for
+    /// freeing and, for the current processor, writes the feedback streams. False (logged) for a
+    /// slot index above 3 or a handler whose instrument has no descriptors.
+    bool TearDownNorvaneProcessData(ProcessDataWithBuffers& data, const Steinberg::Vst::ProcessData& host,
+                                    uint32_t slot, PlugInHandler& handler, bool current);
 
     /// Audio side of a slot's set-up: moves the editor's data messages from the slot's message
     /// input queue into the record's data-parameter list, while the list has room and the release
