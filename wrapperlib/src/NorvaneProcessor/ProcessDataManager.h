@@ -41,6 +41,7 @@ class IEngineHostController;
 class IParamManager;
 class IParametersModifier;
 class PlugInHandler;
+struct ParamDescriptor;
 class PlugInsManager;
 
 class ProcessDataManager : public juce::Timer
@@ -134,8 +135,8 @@ public:
                                  PlugInHandler& handler, bool current);
 
     /// Audio or slot thread: fills the record's data-parameter and parameter lists from the
-    /// slot's queues and the host's changes (`hostChanges` may be null). The data messages are
-    /// taken so far; the other sources stay queued.
+    /// slot's queues and the host's changes (`hostChanges` may be null). The data messages and
+    /// the editor's values are taken so far; forwarded values and host changes stay queued.
     bool SetUpParams(Steinberg::Vst::IParameterChanges* hostChanges, ProcessDataWithBuffers& data, uint32_t slot,
                      PlugInHandler& handler);
 
@@ -175,6 +176,13 @@ protected:
     virtual void Unused() {}
 
 private:
+    /// Editor values of the slot's current instrument into the record's parameter list.
+    void TakeEditorValues(uint32_t slot, ProcessDataWithBuffers& data, PlugInHandler& handler);
+    /// Appends the packet at `sampleOffset` and, for a parameter the pre-processor shares, its
+    /// twin; a full list drops them.
+    static void AppendValuePacket(ProcessDataWithBuffers& data, const ParamDescriptor& descriptor,
+                                  const Processor::ParameterValuePacket& packet, int32_t sampleOffset);
+
     std::atomic<bool> mIsSetUp{false};
     IEngineHostController* mController = nullptr;
     IParamManager* mParamManager = nullptr;

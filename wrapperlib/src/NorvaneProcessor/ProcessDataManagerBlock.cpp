@@ -4,7 +4,9 @@
 
 #include "basictools/log/CLog.h"
 #include "wrapperlib/src/NorvaneProcessor/PlugInHandler.h"
+#include "wrapperlib/src/Params/IParametersModifier.h"
 #include "wrapperlib/src/Params/InstrumentParamDescArray.h"
+#include "wrapperlib/src/Params/ParamIds.h"
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 
@@ -39,11 +41,55 @@ bool ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* hostChan
                                      uint32_t slot, PlugInHandler& handler)
 {
     (void)hostChanges;
-    (void)handler;
     if (slot >= kSlotCount)
         return false;
     TakeDataMessages(slot, data);
+    TakeEditorValues(slot, data, handler);
     return true;
+}
+
+void ProcessDataManager::AppendValuePacket(ProcessDataWithBuffers& data, const ParamDescriptor& descriptor,
+                                           const Processor::ParameterValuePacket& packet, int32_t sampleOffset)
+{
+    Processor::ParameterValuePacket* list = data.Parameters();
+    const auto append = [&](uint32_t index) {
+        if (data.mNumValuePackets >= ProcessDataWithBuffers::kParameterCapacity)
+            return;
+        list[data.mNumValuePackets] = {index, static_cast<uint32_t>(sampleOffset), packet.mValue};
+        ++data.mNumValuePackets;
+    };
+    append(packet.mIndex);
+    if (descriptor.mHasPreProcessorParamId)
+        append(descriptor.mPreProcessorParamId);
+}
+
+void ProcessDataManager::TakeEditorValues(uint32_t slot, ProcessDataWithBuffers& data, PlugInHandler& handler)
+{
+    auto& queue = mQueues->Slot(slot).mParamInputQueue;
+    const InstrumentParamDescArray& descriptors = *InstrumentParamDescArray::GetInstance();
+    const uint32_t slotInstrument = mModifier != nullptr ? mModifier->GetSlotInstrumentId(slot) : 0;
+    ParamInputEntry entry;
+    // Two free entries: a value and its pre-processor twin.
+    while (data.FreeParameterSpace() >= 2 && queue.pop(entry))
+    {
+        if (entry.mInstrumentId != slotInstrument)
+        {
+            NORVANE_LOG_LOC("message", CLog::Error, " GUI pushed an internal parameter for the wrong instrument");
+            continue;
+        }
+        const uint32_t ownSlot = GetSlotOfParamId(entry.mParamId);
+        const auto ownInstrument = static_cast<int32_t>(mModifier->GetSlotInstrumentId(ownSlot));
+        const InstrumentParamDesc* set = descriptors.FindOrNull(ownInstrument);
+        if (set == nullptr)
+            continue;
+        const uint32_t index = InternalParamIds::GetParamIndex(GetLocalIndexOfParamId(entry.mParamId));
+        const auto& table = IsInternalParamId(entry.mParamId) ? set->mInternalParamDescriptors : set->mVstParamDescriptors;
+        if (index >= table.size())
+            continue;
+        Processor::ParameterValuePacket packet;
+        if (handler.CreateParameterPacket(table[index], entry.mValue, packet))
+            AppendValuePacket(data, table[index], packet, 0);
+    }
 }
 
 bool ProcessDataManager::TearDownNorvaneProcessData(ProcessDataWithBuffers& data, const Steinberg::Vst::ProcessData& host,

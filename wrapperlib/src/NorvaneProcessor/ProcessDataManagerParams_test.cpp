@@ -2,6 +2,7 @@
 
 #include "basictools/testsupport/LogCapture.h"
 #include "wrapperlib/src/NorvaneProcessor/testsupport/EngineManagerFakes.h"
+#include "wrapperlib/src/NorvaneProcessor/testsupport/TableHandler.h"
 #include "wrapperlib/src/Params/IParametersModifier.h"
 #include "wrapperlib/src/Params/ParamIds.h"
 #include "wrapperlib/src/testsupport/TestInstrument.h"
@@ -73,6 +74,11 @@ protected:
             if (note == 1)
                 mKeyboardNote1 = id;
         }
+        ParamDescriptor drive = TestInstrument::MakeFloatDescriptor("Drive", 0.0f);
+        drive.mProcessorParamId = 0;
+        drive.mHasPreProcessorParamId = true;
+        drive.mPreProcessorParamId = 5;
+        mDrive = mInstrument.AddVst(std::move(drive));
         mState = mInstrument.AddInternalFloat("State", 0.0f);
         mBlob = mInstrument.AddInternalData("Blob", std::string(8, 'x'));
         mParams.SetSlotInstrument(0, mInstrument.GetId());
@@ -94,14 +100,36 @@ protected:
     ProcessDataManager mManager;
     uint32_t mCutoff = 0;
     uint32_t mKeyboardNote1 = 0;
+    uint32_t mDrive = 0;
     uint32_t mState = 0;
     uint32_t mBlob = 0;
 };
 
+TEST_F(ProcessDataManagerParamsTest, EditorValuesOfTheSlotsInstrumentReachTheRecordWithTheirPreProcessorTwin)
+{
+    testing::TableProcessor* processor = nullptr;
+    auto handler = testing::MakeTableHandler(processor, 9, {{"Drive", 0, 0}});
+    ASSERT_TRUE(handler->Initialize(false));
+    auto data = std::make_unique<ProcessDataWithBuffers>();
+
+    ASSERT_TRUE(mManager.GetSlotQueues(0).mParamInputQueue.push(ParamInputEntry{999, mDrive, 0.1f}));
+    ASSERT_TRUE(PushFloat(mDrive, 0.3f));
+    ASSERT_TRUE(mManager.SetUpParams(nullptr, *data, 0, *handler));
+
+    EXPECT_TRUE(mLog.Contains(" GUI pushed an internal parameter for the wrong instrument"));
+    ASSERT_EQ(data->mNumValuePackets, 2u);
+    EXPECT_EQ(data->mValuePackets[0].mIndex, 0u);
+    EXPECT_EQ(data->mValuePackets[0].mReserved, 0u);
+    EXPECT_EQ(data->mValuePackets[0].mValue, 0.3f);
+    EXPECT_EQ(data->mValuePackets[1].mIndex, 5u);
+    EXPECT_EQ(data->mValuePackets[1].mValue, 0.3f);
+    EXPECT_EQ(mManager.GetSlotQueues(0).mParamInputQueue.read_available(), 0u);
+}
+
 TEST_F(ProcessDataManagerParamsTest, SnapshotTakesThePlugInObjectsValues)
 {
     const auto& [vstValues, internalValues] = mManager.GetSlotValues(0);
-    ASSERT_EQ(vstValues.size(), 129u);
+    ASSERT_EQ(vstValues.size(), 130u);
     EXPECT_EQ(vstValues[0], 0.25f);
     ASSERT_EQ(internalValues.size(), 2u);
     EXPECT_EQ(internalValues[InternalParamIds::GetParamIndex(mState)], 0.75f);
