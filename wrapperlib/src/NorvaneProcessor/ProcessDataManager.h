@@ -136,9 +136,17 @@ public:
 
     /// Audio or slot thread: fills the record's data-parameter and parameter lists from the
     /// slot's queues and the host's changes (`hostChanges` may be null). The data messages and
-    /// the editor's values are taken so far; forwarded values and host changes stay queued.
+    /// the editor's and the forwarded values are taken so far; host changes are not read yet.
     bool SetUpParams(Steinberg::Vst::IParameterChanges* hostChanges, ProcessDataWithBuffers& data, uint32_t slot,
                      PlugInHandler& handler);
+
+    /// Audio or slot thread: sends a value to the engine of `slot` (the handler's processor) at
+    /// `sampleOffset`, or forwards it to the slot that owns the parameter. A not-transmitted
+    /// parameter drives its inverse parameter with 1 - value; a program change also goes back to
+    /// the editor side. False when not set up, for an unknown or not-transmitted parameter, or
+    /// when the handler cannot make the packet (logged).
+    bool AddParameterPacketOnAudioEngineQueue(ProcessDataWithBuffers& data, uint32_t paramId, float value,
+                                              int32_t sampleOffset, uint32_t slot, PlugInHandler& handler);
 
     /// Audio or slot thread, after the engine block: hands the record's data messages back for
     /// freeing and, for the current processor, writes the feedback streams. False (logged) for a
@@ -176,6 +184,10 @@ protected:
     virtual void Unused() {}
 
 private:
+    /// The descriptor of a global id for the given instrument of its slot; null when unknown.
+    static const ParamDescriptor* FindDescriptor(uint32_t paramId, int32_t instrumentId);
+    /// Values other slots forwarded to this one into the record's parameter list.
+    void TakeForwardedValues(uint32_t slot, ProcessDataWithBuffers& data, PlugInHandler& handler);
     /// Editor values of the slot's current instrument into the record's parameter list.
     void TakeEditorValues(uint32_t slot, ProcessDataWithBuffers& data, PlugInHandler& handler);
     /// Appends the packet at `sampleOffset` and, for a parameter the pre-processor shares, its

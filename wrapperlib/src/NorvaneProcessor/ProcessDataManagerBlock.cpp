@@ -45,6 +45,7 @@ bool ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* hostChan
         return false;
     TakeDataMessages(slot, data);
     TakeEditorValues(slot, data, handler);
+    TakeForwardedValues(slot, data, handler);
     return true;
 }
 
@@ -63,10 +64,19 @@ void ProcessDataManager::AppendValuePacket(ProcessDataWithBuffers& data, const P
         append(descriptor.mPreProcessorParamId);
 }
 
+const ParamDescriptor* ProcessDataManager::FindDescriptor(uint32_t paramId, int32_t instrumentId)
+{
+    const InstrumentParamDesc* set = InstrumentParamDescArray::GetInstance()->FindOrNull(instrumentId);
+    if (set == nullptr)
+        return nullptr;
+    const uint32_t index = InternalParamIds::GetParamIndex(GetLocalIndexOfParamId(paramId));
+    const auto& table = IsInternalParamId(paramId) ? set->mInternalParamDescriptors : set->mVstParamDescriptors;
+    return index < table.size() ? &table[index] : nullptr;
+}
+
 void ProcessDataManager::TakeEditorValues(uint32_t slot, ProcessDataWithBuffers& data, PlugInHandler& handler)
 {
     auto& queue = mQueues->Slot(slot).mParamInputQueue;
-    const InstrumentParamDescArray& descriptors = *InstrumentParamDescArray::GetInstance();
     const uint32_t slotInstrument = mModifier != nullptr ? mModifier->GetSlotInstrumentId(slot) : 0;
     ParamInputEntry entry;
     // Two free entries: a value and its pre-processor twin.
@@ -78,18 +88,76 @@ void ProcessDataManager::TakeEditorValues(uint32_t slot, ProcessDataWithBuffers&
             continue;
         }
         const uint32_t ownSlot = GetSlotOfParamId(entry.mParamId);
-        const auto ownInstrument = static_cast<int32_t>(mModifier->GetSlotInstrumentId(ownSlot));
-        const InstrumentParamDesc* set = descriptors.FindOrNull(ownInstrument);
-        if (set == nullptr)
-            continue;
-        const uint32_t index = InternalParamIds::GetParamIndex(GetLocalIndexOfParamId(entry.mParamId));
-        const auto& table = IsInternalParamId(entry.mParamId) ? set->mInternalParamDescriptors : set->mVstParamDescriptors;
-        if (index >= table.size())
-            continue;
+        const ParamDescriptor* descriptor =
+            FindDescriptor(entry.mParamId, static_cast<int32_t>(mModifier->GetSlotInstrumentId(ownSlot)));
         Processor::ParameterValuePacket packet;
-        if (handler.CreateParameterPacket(table[index], entry.mValue, packet))
-            AppendValuePacket(data, table[index], packet, 0);
+        if (descriptor != nullptr && handler.CreateParameterPacket(*descriptor, entry.mValue, packet))
+            AppendValuePacket(data, *descriptor, packet, 0);
     }
+}
+
+void ProcessDataManager::TakeForwardedValues(uint32_t slot, ProcessDataWithBuffers& data, PlugInHandler& handler)
+{
+    auto& queue = mQueues->Slot(slot).mForwardQueue;
+    ForwardedParamEntry entry;
+    while (data.FreeParameterSpace() >= 2 && queue.pop(entry))
+    {
+        const ParamDescriptor* descriptor = FindDescriptor(entry.mParamId, handler.GetInstrumentIndex());
+        Processor::ParameterValuePacket packet;
+        if (descriptor != nullptr && handler.CreateParameterPacket(*descriptor, entry.mValue, packet))
+            AppendValuePacket(data, *descriptor, packet, entry.mSampleOffset);
+    }
+}
+
+bool ProcessDataManager::AddParameterPacketOnAudioEngineQueue(ProcessDataWithBuffers& data, uint32_t paramId, float value,
+                                                             int32_t sampleOffset, uint32_t slot, PlugInHandler& handler)
+{
+    if (!mIsSetUp.load() || slot >= kSlotCount)
+        return false;
+    const uint32_t targetSlot = GetSlotOfParamId(paramId);
+    if (targetSlot >= kSlotCount)
+        return false;
+    const int32_t instrumentId = targetSlot == slot ? handler.GetInstrumentIndex()
+                                                    : static_cast<int32_t>(mModifier != nullptr
+                                                                               ? mModifier->GetSlotInstrumentId(targetSlot)
+                                                                               : 0);
+    const ParamDescriptor* descriptor = FindDescriptor(paramId, instrumentId);
+    if (descriptor == nullptr)
+        return false;
+
+    if (descriptor->mTransmission == ParamTransmission::NotTransmitted)
+    {
+        if (descriptor->mInverseParamId >= 0)
+        {
+            AddParameterPacketOnAudioEngineQueue(data, static_cast<uint32_t>(descriptor->mInverseParamId), 1.0f - value,
+                                                 sampleOffset, slot, handler);
+            return true;
+        }
+        if ((descriptor->mHostFlags & kHostFlagProgramChange) == 0)
+            return false;
+        // A program change also goes back to the editor side, then on to the engine.
+        mQueues->Slot(slot).mParamOutputQueue.push(Processor::ParameterValuePacket{paramId, 0, value});
+    }
+
+    if (targetSlot != slot)
+    {
+        mQueues->Slot(targetSlot).mForwardQueue.push(ForwardedParamEntry{paramId, value, sampleOffset});
+        return true;
+    }
+    Processor::ParameterValuePacket packet;
+    if (!handler.CreateParameterPacket(*descriptor, value, packet))
+    {
+        CLog::Log("parameters", CLog::Error, "Failed to CreateParameterPacket for param : ", descriptor->mName);
+        return false;
+    }
+    const uint32_t needed = descriptor->mHasPreProcessorParamId ? 2u : 1u;
+    if (data.FreeParameterSpace() < needed)
+    {
+        CLog::Log("process", CLog::Error, ::CLogDetail::BaseName(__FILE__), ":", __LINE__, " [operator ()] ",
+                  "too many param messages in input, overflow, param ", descriptor->mName, " ignored");
+    }
+    AppendValuePacket(data, *descriptor, packet, sampleOffset);
+    return true;
 }
 
 bool ProcessDataManager::TearDownNorvaneProcessData(ProcessDataWithBuffers& data, const Steinberg::Vst::ProcessData& host,

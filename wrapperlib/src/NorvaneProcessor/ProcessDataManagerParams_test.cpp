@@ -79,6 +79,10 @@ protected:
         drive.mHasPreProcessorParamId = true;
         drive.mPreProcessorParamId = 5;
         mDrive = mInstrument.AddVst(std::move(drive));
+        ParamDescriptor inverted = TestInstrument::MakeFloatDescriptor("Inverted", 0.0f);
+        inverted.mTransmission = ParamTransmission::NotTransmitted;
+        inverted.mInverseParamId = static_cast<int32_t>(mDrive);
+        mInverted = mInstrument.AddVst(std::move(inverted));
         mState = mInstrument.AddInternalFloat("State", 0.0f);
         mBlob = mInstrument.AddInternalData("Blob", std::string(8, 'x'));
         mParams.SetSlotInstrument(0, mInstrument.GetId());
@@ -101,6 +105,7 @@ protected:
     uint32_t mCutoff = 0;
     uint32_t mKeyboardNote1 = 0;
     uint32_t mDrive = 0;
+    uint32_t mInverted = 0;
     uint32_t mState = 0;
     uint32_t mBlob = 0;
 };
@@ -126,10 +131,41 @@ TEST_F(ProcessDataManagerParamsTest, EditorValuesOfTheSlotsInstrumentReachTheRec
     EXPECT_EQ(mManager.GetSlotQueues(0).mParamInputQueue.read_available(), 0u);
 }
 
+TEST_F(ProcessDataManagerParamsTest, EngineValuesGoToTheRecordOrToTheOwningSlot)
+{
+    testing::TableProcessor* processor = nullptr;
+    auto handler = testing::MakeTableHandler(processor, 9, {{"Drive", 0, 0}});
+    ASSERT_TRUE(handler->Initialize(false));
+    // The handler's processor plays this test's instrument on slot 0.
+    auto data = std::make_unique<ProcessDataWithBuffers>();
+    mModifier.mInstrumentIds[1] = static_cast<uint32_t>(mInstrument.GetId());
+
+    // Same slot, but the handler's instrument (3) has no such parameter: nothing is sent.
+    EXPECT_FALSE(mManager.AddParameterPacketOnAudioEngineQueue(*data, mDrive, 0.6f, 17, 0, *handler));
+
+    // Another slot: forwarded with its offset.
+    const uint32_t slot1Drive = MakeVstParamId(1, mDrive);
+    EXPECT_TRUE(mManager.AddParameterPacketOnAudioEngineQueue(*data, slot1Drive, 0.6f, 17, 0, *handler));
+    ForwardedParamEntry forwarded;
+    ASSERT_TRUE(mManager.GetSlotQueues(1).mForwardQueue.pop(forwarded));
+    EXPECT_EQ(forwarded.mParamId, slot1Drive);
+    EXPECT_EQ(forwarded.mValue, 0.6f);
+    EXPECT_EQ(forwarded.mSampleOffset, 17);
+
+    // A not-transmitted parameter drives its inverse (slot 0's Drive, sent from slot 1's record);
+    // a plain one is refused.
+    EXPECT_TRUE(mManager.AddParameterPacketOnAudioEngineQueue(*data, mInverted, 0.25f, 3, 1, *handler));
+    ASSERT_TRUE(mManager.GetSlotQueues(0).mForwardQueue.pop(forwarded));
+    EXPECT_EQ(forwarded.mParamId, mDrive);
+    EXPECT_EQ(forwarded.mValue, 0.75f);
+    EXPECT_FALSE(mManager.AddParameterPacketOnAudioEngineQueue(*data, mKeyboardNote1, 1.0f, 0, 0, *handler));
+    EXPECT_EQ(data->mNumValuePackets, 0u);
+}
+
 TEST_F(ProcessDataManagerParamsTest, SnapshotTakesThePlugInObjectsValues)
 {
     const auto& [vstValues, internalValues] = mManager.GetSlotValues(0);
-    ASSERT_EQ(vstValues.size(), 130u);
+    ASSERT_EQ(vstValues.size(), 131u);
     EXPECT_EQ(vstValues[0], 0.25f);
     ASSERT_EQ(internalValues.size(), 2u);
     EXPECT_EQ(internalValues[InternalParamIds::GetParamIndex(mState)], 0.75f);
