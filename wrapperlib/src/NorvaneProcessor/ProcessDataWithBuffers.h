@@ -85,6 +85,12 @@ public:
     /// The list PopOutputDataPackets handed out: the engine's own array, valid until its next block.
     Processor::ParameterDataPacket* mOutputDataPackets = nullptr;
 
+    /// Two-entry channel pointer tables the process-data manager points mInputs, mOutputs and
+    /// mExtraBuffers at (the host's channels of the current block; null entries when unused).
+    float* mInputTable[2] = {nullptr, nullptr};
+    float* mOutputTable[2] = {nullptr, nullptr};
+    float* mSideInputTable[2] = {nullptr, nullptr};
+
 private:
     // One block: data parameters, MIDI input, MIDI output, the per-slot MIDI outputs, the slot
     // headers and the pointer array the record shows the engine, parameters, output parameters.

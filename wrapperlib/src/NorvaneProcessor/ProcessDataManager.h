@@ -1,0 +1,232 @@
+// ProcessDataManager: the only road between the plug-in object's message thread (editor,
+// controller, presets) and the threads that run the engine (the host's audio thread and the
+// mixer's slot threads).
+//
+// It owns the fixed-capacity lock-free queues of the four slot indexes (ProcessDataQueues), fills
+// a slot's process data before the engine block and empties it afterwards, keeps a snapshot of
+// the parameter values of slots 0 to 2, and drains the engine's output on a 20 ms timer of the
+// JUCE message thread.
+//
+// One plug-in object owns one manager: it creates it during its processing start-up, calls SetUp
+// once, and deletes it before it deletes the engine manager (PlugInsManager).
+//
+// Threading: construction, SetUp, RefreshSlotSnapshot, ClearQueues, ResizeFeedbackStreams, the
+// timer and destruction run on the message thread. Each queue has one producer and one consumer
+// thread (see ProcessDataQueues.h). The set-up and tear-down of a slot run on the thread that
+// processes it; they take no lock, allocate nothing and never throw.
+#pragma once
+
+#include "wrapperlib/src/NorvaneProcessor/ProcessDataQueues.h"
+#include "wrapperlib/src/NorvaneProcessor/ProcessDataWithBuffers.h"
+
+#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace Steinberg::Vst {
+struct ProcessData;
+class IParameterChanges;
+}
+
+namespace Norvane::WrapperLib {
+
+class IEngineHostController;
+class IParamManager;
+class IParametersModifier;
+class PlugInHandler;
+struct ParamDescriptor;
+class PlugInsManager;
+
+class ProcessDataManager : public juce::Timer
+{
+public:
+    static constexpr uint32_t kSlotCount = ProcessDataQueues::kSlotCount;
+    /// Slots whose value snapshot is kept and whose output the timer serves.
+    static constexpr uint32_t kSnapshotSlotCount = 3;
+    static constexpr int kTimerPeriodMs = 20;
+    static constexpr size_t kMappingScratchCapacity = 100;
+    /// The product's own descriptor set, which holds the reserved all-notes-off parameters.
+    static constexpr int32_t kProductInstrumentId = 103;
+
+    /// {parameter id, value}: an entry of the mapping computation's scratch lists.
+    struct MappingEntry
+    {
+        uint32_t mParamId = 0;
+        float mValue = 0.0f;
+    };
+
+    /// Routing of MIDI output to the host.
+    struct MidiOutRoute
+    {
+        uint32_t mMode = 2;
+        uint8_t mChannel = 0;
+        bool mOverrideChannel = false;
+    };
+
+    /// One entry per MIDI note of the keyboard-note table; the first three fields form a packet.
+    struct NoteParamEntry
+    {
+        int32_t mParamId = -1;  ///< -1: none
+        int32_t mSampleOffset = 0;
+        float mValue = 0.0f;
+        uint8_t mChannel = 0;
+    };
+
+    /// Makes the queue block and starts the 20 ms timer (message thread).
+    ProcessDataManager();
+    ~ProcessDataManager() override;
+    ProcessDataManager(const ProcessDataManager&) = delete;
+    ProcessDataManager& operator=(const ProcessDataManager&) = delete;
+
+    /// Connects the manager to the plug-in object and the engine manager. A null controller does
+    /// nothing; a second call is logged and carries on.
+    void SetUp(IEngineHostController* controller, IParamManager* paramManager, IParametersModifier* modifier,
+               PlugInsManager* plugInsManager);
+    bool IsSetUp() const { return mIsSetUp.load(); }
+
+    /// Empties every queue of the slot index as its consumer would (the MIDI queues too with
+    /// `withMidi`). Only while no thread processes that slot.
+    void ClearQueues(uint32_t slot, bool withMidi);
+
+    /// Keeps `count` feedback streams for the slot index and sets `sampleRate` on each.
+    void ResizeFeedbackStreams(uint32_t slot, uint32_t count, float sampleRate);
+
+    /// Maps the host's audio buses onto the engine record (audio or slot thread; no lock, no
+    /// allocation). `info` is the processor's Info record: its interface version decides whether
+    /// the processor gets a main input, its feedback count the feedback buffers taken from
+    /// `feedbackBuffers`. The side input comes from host bus 0 when the previous block had a side
+    /// input and no main input, else from bus 1. Counts never exceed the pointers set for this
+    /// block: above two channels the first two are handed over and the count is logged.
+    static void SetUpAudio(const Steinberg::Vst::ProcessData& host, ProcessDataWithBuffers& data,
+                           const Processor::Info_V6& info, float* const* feedbackBuffers);
+
+    /// Message thread, after the plug-in object bound the slot's parameters to a processor: fills
+    /// the slot's value snapshot (slots 0 to 2) from the plug-in object's current values and finds
+    /// the reserved parameters the traffic needs. A slot without instrument keeps its snapshot.
+    void RefreshSlotSnapshot(uint32_t slot);
+
+    /// The slot's value snapshot {VST values, internal values} (slots 0 to 2).
+    const std::pair<std::vector<float>, std::vector<float>>& GetSlotValues(uint32_t slot) const
+    {
+        return mSlotValues[slot];
+    }
+
+    /// Message thread: a value the editor or the controller set for a parameter, on its way to the
+    /// engine. A keyboard-note parameter ("KeyboardNote1" + n) becomes a note-on/off for the
+    /// slot's GUI MIDI queue (slot 0's notes go to all four slot indexes); a float value is queued
+    /// for the slot's set-up with the slot's current instrument; a data block is copied to the
+    /// heap and queued. False (logged) for an unknown parameter, a size the descriptor does not
+    /// allow or a full queue. Values set before the first audio block wait in the queues until it
+    /// runs.
+    bool PushParamDataToProcessorFromUIThread(uint32_t paramId, const void* bytes, uint64_t size);
+
+    /// Audio or slot thread, once per run record and host block before the engine block: empties
+    /// the record's lists, maps the host's audio (SetUpAudio) and, for the slot's current
+    /// processor (`current`), takes the slot's parameter traffic (SetUpParams), whose answer is
+    /// the answer. Slot indexes above 3 are logged.
+    bool SetUpNorvaneProcessData(const Steinberg::Vst::ProcessData& host, ProcessDataWithBuffers& data, uint32_t slot,
+                                 PlugInHandler& handler, bool current);
+
+    /// Audio or slot thread: fills the record's data-parameter and parameter lists from the
+    /// slot's queues and the host's changes (`hostChanges` may be null). The data messages and
+    /// the editor's and the forwarded values are taken so far; host changes are not read yet.
+    bool SetUpParams(Steinberg::Vst::IParameterChanges* hostChanges, ProcessDataWithBuffers& data, uint32_t slot,
+                     PlugInHandler& handler);
+
+    /// Audio or slot thread: sends a value to the engine of `slot` (the handler's processor) at
+    /// `sampleOffset`, or forwards it to the slot that owns the parameter. A not-transmitted
+    /// parameter drives its inverse parameter with 1 - value; a program change also goes back to
+    /// the editor side. False when not set up, for an unknown or not-transmitted parameter, or
+    /// when the handler cannot make the packet (logged).
+    bool AddParameterPacketOnAudioEngineQueue(ProcessDataWithBuffers& data, uint32_t paramId, float value,
+                                              int32_t sampleOffset, uint32_t slot, PlugInHandler& handler);
+
+    /// Audio or slot thread, after the engine block: hands the record's data messages back for
+    /// freeing and, for the current processor, writes the feedback streams. False (logged) for a
+    /// slot index above 3 or a handler whose instrument has no descriptors.
+    bool TearDownNorvaneProcessData(ProcessDataWithBuffers& data, const Steinberg::Vst::ProcessData& host,
+                                    uint32_t slot, PlugInHandler& handler, bool current);
+
+    /// Audio side of a slot's set-up: moves the editor's data messages from the slot's message
+    /// input queue into the record's data-parameter list, while the list has room and the release
+    /// queue can still take every record of the list back at the tear-down (so no bytes are left
+    /// unfreed). No lock, no allocation.
+    void TakeDataMessages(uint32_t slot, ProcessDataWithBuffers& data);
+
+    /// Audio side of a slot's tear-down: hands every record of the data-parameter list to the
+    /// slot's release queue (the message thread frees the bytes) and empties the list.
+    void ReleaseDataMessages(uint32_t slot, ProcessDataWithBuffers& data);
+
+    /// Audio side of a slot's tear-down: pushes each of the `feedbackCount` feedback channels of
+    /// the block into its stream, as many samples as the stream has room for. A stream whose lock
+    /// is held (its queue is being replaced or read) skips this block. More channels than streams
+    /// are logged and nothing is written. No allocation; the lock is only tried.
+    void WriteFeedbackStreams(uint32_t slot, const ProcessDataWithBuffers& data, uint32_t feedbackCount);
+
+    /// The slot index's queues (0 to 3).
+    SlotQueues& GetSlotQueues(uint32_t slot) { return mQueues->Slot(slot); }
+
+    std::optional<uint32_t> GetMidiChannelParamId() const { return mMidiChannelParamId; }
+    std::optional<uint32_t> GetKeyboardNoteBase() const { return mKeyboardNoteBase; }
+
+    // ----- juce::Timer -----
+    void timerCallback() override;
+
+protected:
+    /// Nothing calls it; kept so that derived managers keep the operation order.
+    virtual void Unused() {}
+
+private:
+    /// The descriptor of a global id for the given instrument of its slot; null when unknown.
+    static const ParamDescriptor* FindDescriptor(uint32_t paramId, int32_t instrumentId);
+    /// Values other slots forwarded to this one into the record's parameter list.
+    void TakeForwardedValues(uint32_t slot, ProcessDataWithBuffers& data, PlugInHandler& handler);
+    /// Editor values of the slot's current instrument into the record's parameter list.
+    void TakeEditorValues(uint32_t slot, ProcessDataWithBuffers& data, PlugInHandler& handler);
+    /// Appends the packet at `sampleOffset` and, for a parameter the pre-processor shares, its
+    /// twin; a full list drops them.
+    static void AppendValuePacket(ProcessDataWithBuffers& data, const ParamDescriptor& descriptor,
+                                  const Processor::ParameterValuePacket& packet, int32_t sampleOffset);
+
+    std::atomic<bool> mIsSetUp{false};
+    IEngineHostController* mController = nullptr;
+    IParamManager* mParamManager = nullptr;
+    IParametersModifier* mModifier = nullptr;
+    PlugInsManager* mPlugInsManager = nullptr;
+    // Keeps JUCE's GUI and message manager alive for the manager's lifetime (the timer needs them).
+    juce::ScopedJuceInitialiser_GUI mJuceInitialiser;
+    ProcessDataQueues::Pointer mQueues;
+    std::array<std::atomic<bool>, kSlotCount> mParamOutputOverflow{};
+
+    // Scratch of the mapping computation, reserved here so that the audio thread reuses it.
+    std::vector<MappingEntry> mMappingSources;
+    std::vector<MappingEntry> mMappingTargets;
+    std::unordered_map<uint32_t, float> mMappingEntryCache;
+    std::unordered_map<uint32_t, float> mMappingResultCache;
+
+    /// Per snapshot slot: {VST values, internal values}, both indexed by local index.
+    std::array<std::pair<std::vector<float>, std::vector<float>>, kSnapshotSlotCount> mSlotValues;
+
+    std::optional<uint32_t> mAllSoundsOffIndex;
+    std::optional<uint32_t> mAllNotesOffIndex;
+    std::optional<uint32_t> mKeyboardNoteBase;  ///< slot 0's "KeyboardNote1" (global id)
+    std::array<std::optional<uint32_t>, kSlotCount> mSlotKeyboardNoteBase;
+    std::optional<uint32_t> mMidiChannelParamId;  ///< slot 0's "MIDI Channel" (global id)
+    bool mMidiOutputEnabled = true;
+    MidiOutRoute mMidiOutputRoute;
+    std::array<MidiOutRoute, kSlotCount> mSlotMidiOutputRoutes;
+    std::optional<uint32_t> mPolyPressureParamId;
+    std::array<NoteParamEntry, 128> mNoteTable{};
+    /// Notes held per slot index: note n in word n / 64, bit n % 64.
+    std::array<std::array<uint64_t, 2>, kSlotCount> mHeldNotes{};
+    std::array<int32_t, kSlotCount> mHeldNoteCount{};
+};
+
+} // namespace Norvane::WrapperLib
