@@ -1,5 +1,7 @@
 #include "jucenorvanelib/src/Midi/MidiConfigManager.h"
 
+#include "jucenorvanelib/src/Midi/MidiControllerNames.h"
+
 #include "basictools/log/CLog.h"
 
 #include <algorithm>
@@ -484,6 +486,38 @@ void MidiConfigManager::ResetAllTakeoverStates()
 {
     for (auto& bank : mTakeoverStates)
         bank.fill(TakeoverState{});
+}
+
+// ----- Controller layouts -----
+
+void MidiConfigManager::SelectMidiConfigForController(const std::string& controllerName)
+{
+    const int32_t family = GetMidiControllerFamily(controllerName);
+    const int32_t index = GetMidiControllerIndex(controllerName);
+    const std::string& userDefault = mControllerDefaultConfigs[static_cast<size_t>(index)];
+    if (!userDefault.empty())
+        SetCurrentMidiConfigName({userDefault, false});
+    else
+        SetCurrentMidiConfigName({std::string(MidiConfigFamilyTable[static_cast<size_t>(family)]), true});
+    NotifyMidiConfigChanged();
+}
+
+int32_t MidiConfigManager::GetMidiControllerIndex(const std::string& name)
+{
+    const auto found = std::find(MidiControllerNameTable.begin(), MidiControllerNameTable.end(), name);
+    if (found != MidiControllerNameTable.end())
+        return static_cast<int32_t>(found - MidiControllerNameTable.begin());
+    if (!name.empty())
+        CLog::Log("midi", CLog::Error, "Unknown midi controller name required ", name);
+    return 0;
+}
+
+int32_t MidiConfigManager::GetMidiControllerFamily(const std::string& name)
+{
+    for (size_t index = 0; index < MidiConfigFamilyTable.size(); ++index)
+        if (name.find(MidiConfigFamilyTable[index]) != std::string::npos)
+            return static_cast<int32_t>(index);
+    return 0;
 }
 
 // ----- Listeners -----

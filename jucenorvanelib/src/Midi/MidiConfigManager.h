@@ -179,6 +179,15 @@ public:
         return mTakeoverStates[bank & 1][static_cast<size_t>(Key(cc, channel))];
     }
 
+    // ----- Controller layouts -----
+    // Selects the controller's default user configuration, else its family's factory one, then
+    // tells the listeners.
+    void SelectMidiConfigForController(const std::string& controllerName);
+    // Index of the layout in MidiControllerNameTable; 0 (logged when not empty) for an unknown name.
+    static int32_t GetMidiControllerIndex(const std::string& name);
+    // The first family of MidiConfigFamilyTable whose name occurs in the controller's name; 0 when none.
+    static int32_t GetMidiControllerFamily(const std::string& name);
+
     // ----- Learn -----
     bool IsLearnMode() const { return mLearnMode; }
     void SetLearnMode(bool on) { mLearnMode = on; }

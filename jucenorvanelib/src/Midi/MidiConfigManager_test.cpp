@@ -2,6 +2,9 @@
 // notifications, the controller-path lookup and the takeover conversion.
 #include "jucenorvanelib/src/Midi/MidiConfigManager.h"
 
+#include "basictools/testsupport/LogCapture.h"
+#include "jucenorvanelib/src/Midi/MidiControllerNames.h"
+
 #include <gtest/gtest.h>
 
 #include <tuple>
@@ -276,6 +279,50 @@ TEST(MidiConfigManagerTest, ThePlugInObjectsSelectionByNameAndTakeoverSetting)
     manager.SetMIDICCRange(0.25f, 0.75f, 3, 4, false);
     EXPECT_EQ(listener.rangeChanges, 1);
     EXPECT_FLOAT_EQ(manager.GetAssignmentMinimum(3, 4), 32.0f / 127.0f);
+    manager.RemoveListener(&listener);
+}
+
+} // namespace
+} // namespace Norvane::JuceNorvaneLib
+
+namespace Norvane::JuceNorvaneLib {
+namespace {
+
+TEST(MidiConfigManagerTest, ControllerLayoutsSelectTheirDefaultOrTheirFamilysFactoryConfiguration)
+{
+    EXPECT_EQ(MidiConfigManager::GetMidiControllerIndex("Generic 9 Knobs + 9 Faders"), 2);
+    EXPECT_EQ(MidiConfigManager::GetMidiControllerIndex("Factory"), 14);
+    EXPECT_EQ(MidiConfigManager::GetMidiControllerIndex("Palisade mk3"), 9);
+    EXPECT_EQ(MidiConfigManager::GetMidiControllerIndex("Palisade Essential mk3"), 10);
+    {
+        testing::LogCapture log;
+        EXPECT_EQ(MidiConfigManager::GetMidiControllerIndex("Theremin"), 0);
+        EXPECT_TRUE(log.Contains("Unknown midi controller name required Theremin"));
+    }
+    // Every hardware model belongs to a family of its own (not the generic one).
+    for (size_t index = 3; index < MidiControllerNameTable.size(); ++index)
+    {
+        if (index != 14)
+        {
+            EXPECT_NE(MidiConfigManager::GetMidiControllerFamily(std::string(MidiControllerNameTable[index])), 0)
+                << MidiControllerNameTable[index];
+        }
+    }
+    EXPECT_EQ(MidiConfigManager::GetMidiControllerFamily("Generic 9 Knobs"), 0);
+    EXPECT_EQ(MidiConfigManager::GetMidiControllerFamily("Theremin"), 0);
+
+    MidiConfigManager manager;
+    RecordingListener listener;
+    manager.AddListener(&listener);
+    manager.GetConfigs(false) = {Config("Generic", true), Config("Palisade", true), Config("Mine", false)};
+    manager.SelectMidiConfigForController("Palisade mk3");
+    EXPECT_EQ(manager.GetCurrentMidiConfigName(), "Palisade");
+    EXPECT_TRUE(manager.GetCurrentMidiConfig(false).mFactory);
+    manager.mControllerDefaultConfigs[9] = "Mine";
+    manager.SelectMidiConfigForController("Palisade mk3");
+    EXPECT_EQ(manager.GetCurrentMidiConfig(false).mName, "Mine");
+    EXPECT_FALSE(manager.GetCurrentMidiConfig(false).mFactory);
+    EXPECT_EQ(listener.configChanges, 2);
     manager.RemoveListener(&listener);
 }
 
