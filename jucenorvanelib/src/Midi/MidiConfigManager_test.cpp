@@ -2,11 +2,13 @@
 // notifications, the controller-path lookup and the takeover conversion.
 #include "jucenorvanelib/src/Midi/MidiConfigManager.h"
 
+#include "basictools/testsupport/AllocationCounter.h"
 #include "basictools/testsupport/LogCapture.h"
 #include "jucenorvanelib/src/Midi/MidiControllerNames.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <tuple>
 
 namespace Norvane::JuceNorvaneLib {
@@ -324,6 +326,56 @@ TEST(MidiConfigManagerTest, ControllerLayoutsSelectTheirDefaultOrTheirFamilysFac
     EXPECT_FALSE(manager.GetCurrentMidiConfig(false).mFactory);
     EXPECT_EQ(listener.configChanges, 2);
     manager.RemoveListener(&listener);
+}
+
+} // namespace
+} // namespace Norvane::JuceNorvaneLib
+
+namespace Norvane::JuceNorvaneLib {
+namespace {
+
+TEST(MidiConfigManagerTest, TheControllerPathAllocatesNothing)
+{
+    MidiConfigManager manager;
+    manager.SetConfigsLoaded(true);
+    manager.SetMIDICCAssigned(kP, 7, 0, false, false);
+    manager.GetCurrentMidiConfig(true).SetName("Keys");
+    manager.GetCurrentMidiConfig(true).SetCCAssignment(8, 0, 5, false, false);
+    float value = 0.5f;
+    int applied = 0;
+    testing::AllocationCounter counter;
+    for (int32_t mode : {kTakeoverNone, kTakeoverHook, kTakeoverScale, kTakeoverLegacyRelative, kTakeoverGlobal})
+        for (int32_t cc : {7, 8, 9, 130})
+        {
+            const MidiCCAssignmentInfo info = manager.GetCCAssignment(cc, 0, true);
+            applied += manager.ApplyTakeoverMode(1, cc, 0, mode, 0.3f, value) ? 1 : 0;
+            applied += info.mAssigned ? 1 : 0;
+        }
+    EXPECT_EQ(counter.Count(), 0);
+    EXPECT_GT(applied, 0);
+}
+
+// The caught check compares exactly: a parameter that quantises the value it is given (here to
+// steps of 1/10) no longer holds the manager's last output, so the next controller value waits again
+// unless it lands within 1/128 of the parameter.
+TEST(MidiConfigManagerTest, AQuantisingParameterMakesTheControllerCatchItAgain)
+{
+    MidiConfigManager manager;
+    float parameter = 0.6f;
+    auto send = [&](float incoming) {
+        float value = parameter;
+        const bool applied = manager.ApplyTakeoverMode(0, 1, 0, kTakeoverHook, incoming, value);
+        if (applied)
+            parameter = std::round(value * 10.0f) / 10.0f;
+        return applied;
+    };
+    EXPECT_TRUE(send(0.601f)); // within 1/128: caught, and the parameter keeps 0.6
+    EXPECT_FLOAT_EQ(parameter, 0.6f);
+    EXPECT_EQ(manager.GetTakeoverState(0, 1, 0).mStatus, 1);
+    EXPECT_FALSE(send(0.66f)); // 0.6 != 0.601: the state starts over and waits
+    EXPECT_EQ(manager.GetTakeoverState(0, 1, 0).mStatus, 0);
+    EXPECT_TRUE(send(0.595f)); // applied again only within 1/128
+    EXPECT_FLOAT_EQ(parameter, 0.6f);
 }
 
 } // namespace
