@@ -23,7 +23,41 @@ bool IsSlotInTable(int32_t cc, int32_t channel)
 
 MidiConfigManager::MidiConfigManager()
 {
-    ResetAllTakeoverStates();
+    PublishControllerLookup();
+}
+
+MidiConfigManager::~MidiConfigManager()
+{
+    delete mPublishedLookup.exchange(nullptr);
+}
+
+void MidiConfigManager::SetConfigsLoaded(bool loaded)
+{
+    mConfigsLoaded = loaded;
+    PublishControllerLookup();
+}
+
+void MidiConfigManager::SetGlobalTakeoverMode(int32_t mode)
+{
+    mGlobalTakeoverMode.store(mode, std::memory_order_relaxed);
+    PublishControllerLookup();
+}
+
+void MidiConfigManager::PublishControllerLookup()
+{
+    auto lookup = std::make_unique<ControllerLookup>();
+    for (int32_t channel = 0; channel < kChannelCount; ++channel)
+        for (int32_t cc = 0; cc < kControllersPerChannel; ++cc)
+            for (size_t useFallback = 0; useFallback < 2; ++useFallback)
+                lookup->mAnswers[useFallback][static_cast<size_t>(Key(cc, channel))] =
+                    ComputeCCAssignment(cc, channel, useFallback == 1);
+    const ControllerLookup* previous = mPublishedLookup.exchange(lookup.release());
+    if (previous != nullptr)
+        mRetiredLookups.emplace_back(previous);
+    // A reader that enters after this sees the new table: the retired ones are free once no reader
+    // is inside.
+    if (mLookupReaders.load() == 0)
+        mRetiredLookups.clear();
 }
 
 // ----- Files -----
@@ -32,6 +66,7 @@ bool MidiConfigManager::LoadMIDIConfigs(bool /*both*/)
 {
     mLoaded = true;
     mConfigsLoaded = true;
+    PublishControllerLookup();
     return false;
 }
 
@@ -144,6 +179,7 @@ void MidiConfigManager::SetCurrentMidiConfigName(const MidiConfigKey& key)
         mCurrentConfig = mConfigs[static_cast<size_t>(index)];
     else if (!mConfigs.empty())
         mCurrentConfig = mConfigs.front();
+    PublishControllerLookup();
 }
 
 void MidiConfigManager::SetCurrentFallbackMidiConfigName(std::string_view name)
@@ -168,6 +204,7 @@ void MidiConfigManager::SetCurrentFallbackMidiConfigName(std::string_view name)
         mCurrentFallbackConfigName.clear();
         mCurrentFallbackConfig = mEmptyConfig;
     }
+    PublishControllerLookup();
     if (changed)
         ForEachListener([](IListener& listener) { listener.OnFallbackMidiConfigChanged(); });
 }
@@ -227,7 +264,10 @@ void MidiConfigManager::SelectMIDIConfig(const std::string& name)
 {
     SetCurrentMidiConfigName({name, false});
     if (mConfigs.empty())
+    {
         mCurrentConfig.SetName(name);
+        PublishControllerLookup();
+    }
     NotifyMidiConfigChanged();
 }
 
@@ -237,6 +277,7 @@ void MidiConfigManager::SetMIDICCRelative(bool relative, int32_t cc, int32_t cha
 {
     GetCurrentMidiConfig(fallback).SetCCRelative(cc, channel, relative);
     MarkCurrentMidiConfigModified(fallback);
+    PublishControllerLookup();
     ForEachListener([&](IListener& listener) { listener.OnMIDICCRelativeChanged(cc, fallback); });
 }
 
@@ -244,6 +285,7 @@ void MidiConfigManager::SetMIDICCRange(float min, float max, int32_t cc, int32_t
 {
     GetCurrentMidiConfig(fallback).SetCCRange(cc, channel, min, max);
     MarkCurrentMidiConfigModified(fallback);
+    PublishControllerLookup();
     ForEachListener([&](IListener& listener) { listener.OnMIDICCRangeChanged(cc, channel, min, max, fallback); });
 }
 
@@ -287,6 +329,7 @@ bool MidiConfigManager::SetMIDICCAssigned(int32_t paramId, int32_t cc, int32_t c
             ResetTakeoverState(slotCC, slotChannel);
             NotifyMIDICCAssignmentChanged(-1, slotCC, slotChannel, 0.0f, 0.0f, fallback);
         }
+        PublishControllerLookup();
         return true;
     }
     if (!IsSlotInTable(cc, channel))
@@ -300,14 +343,17 @@ bool MidiConfigManager::SetMIDICCAssigned(int32_t paramId, int32_t cc, int32_t c
     config.SetCCRange(cc, channel, 0.0f, 1.0f);
     MarkCurrentMidiConfigModified(fallback);
     ResetTakeoverState(cc, channel);
+    PublishControllerLookup();
     NotifyMIDICCAssignmentChanged(paramId, cc, channel, 0.0f, 1.0f, fallback);
     return true;
 }
 
 void MidiConfigManager::SetControlTakeoverMode(int32_t control, int32_t channel, int32_t mode)
 {
-    if (IsSlotInTable(control, channel))
-        mCurrentConfig.SetCCTakeoverMode(control, channel, mode);
+    if (!IsSlotInTable(control, channel))
+        return;
+    mCurrentConfig.SetCCTakeoverMode(control, channel, mode);
+    PublishControllerLookup();
 }
 
 // ----- Lookups -----
@@ -358,10 +404,19 @@ MidiCCAssignmentInfo MidiConfigManager::GetCCAssignment(int32_t cc, int32_t chan
 {
     if (!IsSlotInTable(cc, channel))
         return {};
+    mLookupReaders.fetch_add(1);
+    const ControllerLookup* lookup = mPublishedLookup.load();
+    const MidiCCAssignmentInfo answer = lookup->mAnswers[useFallback ? 1 : 0][static_cast<size_t>(Key(cc, channel))];
+    mLookupReaders.fetch_sub(1);
+    return answer;
+}
+
+MidiCCAssignmentInfo MidiConfigManager::ComputeCCAssignment(int32_t cc, int32_t channel, bool useFallback) const
+{
     auto fromCurrent = [&] {
         MidiCCAssignmentInfo answer = mCurrentConfig.GetCCAssignmentInfo(cc, channel);
         if (answer.mTakeoverMode == kTakeoverNone)
-            answer.mTakeoverMode = mGlobalTakeoverMode;
+            answer.mTakeoverMode = GetGlobalTakeoverMode();
         return answer;
     };
     if (mConfigsLoaded && mCurrentConfig.GetCCParamId(cc, channel) != -1)
@@ -395,7 +450,7 @@ bool MidiConfigManager::ApplyTakeoverMode(int32_t bank, int32_t cc, int32_t chan
     if (bank < 0 || bank >= kBankCount || !IsSlotInTable(cc, channel))
         return false;
     if (mode == kTakeoverGlobal)
-        mode = mGlobalTakeoverMode;
+        mode = GetGlobalTakeoverMode();
     if (mode == kTakeoverLegacyRelative)
     {
         // The controller's position is read as a signed step around 64.
@@ -409,7 +464,15 @@ bool MidiConfigManager::ApplyTakeoverMode(int32_t bank, int32_t cc, int32_t chan
         return true;
     }
 
-    TakeoverState& state = mTakeoverStates[static_cast<size_t>(bank)][static_cast<size_t>(Key(cc, channel))];
+    const auto slot = static_cast<size_t>(Key(cc, channel));
+    BankState& bankState = mTakeoverStates[static_cast<size_t>(bank)][slot];
+    const uint32_t generation = mResetGenerations[slot].load(std::memory_order_acquire);
+    const uint32_t allGeneration = mResetAllGeneration.load(std::memory_order_acquire);
+    if (generation != bankState.mSeenGeneration || allGeneration != bankState.mSeenAllGeneration)
+    {
+        bankState = BankState{TakeoverState{}, generation, allGeneration};
+    }
+    TakeoverState& state = bankState.mState;
     const float p = value;
     // Exact comparison on purpose: any change of the parameter elsewhere makes the controller wait.
     if (state.mStatus == 1 && state.mLastOutput != p)
@@ -476,16 +539,25 @@ bool MidiConfigManager::ApplyTakeoverMode(int32_t bank, int32_t cc, int32_t chan
 
 void MidiConfigManager::ResetTakeoverState(int32_t cc, int32_t channel)
 {
-    if (!IsSlotInTable(cc, channel))
-        return;
-    for (auto& bank : mTakeoverStates)
-        bank[static_cast<size_t>(Key(cc, channel))] = TakeoverState{};
+    if (IsSlotInTable(cc, channel))
+        mResetGenerations[static_cast<size_t>(Key(cc, channel))].fetch_add(1, std::memory_order_release);
 }
 
 void MidiConfigManager::ResetAllTakeoverStates()
 {
-    for (auto& bank : mTakeoverStates)
-        bank.fill(TakeoverState{});
+    mResetAllGeneration.fetch_add(1, std::memory_order_release);
+}
+
+TakeoverState MidiConfigManager::GetTakeoverState(int32_t bank, int32_t cc, int32_t channel) const
+{
+    if (bank < 0 || bank >= kBankCount || !IsSlotInTable(cc, channel))
+        return {};
+    const auto slot = static_cast<size_t>(Key(cc, channel));
+    const BankState& bankState = mTakeoverStates[static_cast<size_t>(bank)][slot];
+    if (mResetGenerations[slot].load(std::memory_order_acquire) != bankState.mSeenGeneration ||
+        mResetAllGeneration.load(std::memory_order_acquire) != bankState.mSeenAllGeneration)
+        return {};
+    return bankState.mState;
 }
 
 // ----- Controller layouts -----

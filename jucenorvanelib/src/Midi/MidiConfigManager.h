@@ -21,14 +21,19 @@
 //
 // Reading and writing configuration files do nothing yet (they answer false).
 //
-// Threading: edits, selection and listeners on the message thread. The controller path takes no
-// lock and allocates nothing, but reads the working copies without synchronisation: edits must not
-// run while the processing path looks an assignment up.
+// Threading: edits, selection and listeners on the message thread. The controller path
+// (GetCCAssignment, ApplyTakeoverMode) takes no lock, allocates, logs and throws nothing: it reads a
+// table of answers that every edit rebuilds and publishes by an atomic pointer swap (code that edits
+// a working copy through GetCurrentMidiConfig calls PublishControllerLookup), and each bank's takeover
+// states are written only by that bank's thread; resets from the message thread reach them through
+// per-slot generation counts.
 #pragma once
 
 #include "jucenorvanelib/src/Midi/MidiAssignmentConfig.h"
 
 #include <array>
+#include <atomic>
+#include <memory>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -85,7 +90,9 @@ public:
     };
 
     MidiConfigManager();
-    virtual ~MidiConfigManager() = default;
+    virtual ~MidiConfigManager();
+    MidiConfigManager(const MidiConfigManager&) = delete;
+    MidiConfigManager& operator=(const MidiConfigManager&) = delete;
 
     // ----- Files (not read or written yet) -----
     // Marks the manager loaded (and the controller path past its start-up); false: nothing read.
@@ -124,9 +131,13 @@ public:
     void CommitCurrentMidiConfig(bool fallback);
 
     std::vector<MidiAssignmentConfig>& GetConfigs(bool fallback) { return fallback ? mFallbackConfigs : mConfigs; }
-    void SetConfigsLoaded(bool loaded) { mConfigsLoaded = loaded; }
-    int32_t GetGlobalTakeoverMode() const { return mGlobalTakeoverMode; }
-    void SetGlobalTakeoverMode(int32_t mode) { mGlobalTakeoverMode = mode; }
+    void SetConfigsLoaded(bool loaded);
+    int32_t GetGlobalTakeoverMode() const { return mGlobalTakeoverMode.load(std::memory_order_relaxed); }
+    void SetGlobalTakeoverMode(int32_t mode);
+    // Rebuilds the answers of the controller path from the working copies and publishes them.
+    // Every edit of this class calls it; code that edits a working copy through
+    // GetCurrentMidiConfig calls it afterwards. Message thread.
+    void PublishControllerLookup();
     Settings& GetSettings(size_t index = 0) { (void)index; return mSettings; }
 
     // Names used by the plug-in object: select a user configuration by name and tell the listeners;
@@ -174,10 +185,8 @@ public:
     bool ApplyTakeoverMode(int32_t bank, int32_t cc, int32_t channel, int32_t mode, float incoming, float& value);
     void ResetTakeoverState(int32_t cc, int32_t channel);
     void ResetAllTakeoverStates();
-    const TakeoverState& GetTakeoverState(int32_t bank, int32_t cc, int32_t channel) const
-    {
-        return mTakeoverStates[bank & 1][static_cast<size_t>(Key(cc, channel))];
-    }
+    // The state a bank's next controller value of the slot meets (a pending reset counts).
+    TakeoverState GetTakeoverState(int32_t bank, int32_t cc, int32_t channel) const;
 
     // ----- Controller layouts -----
     // Selects the controller's default user configuration, else its family's factory one, then
@@ -216,8 +225,30 @@ private:
     std::string mCurrentFallbackConfigName;
     std::vector<MidiAssignmentConfig> mFallbackConfigs;
     bool mConfigsLoaded = false;
-    int32_t mGlobalTakeoverMode = 0;
-    std::array<std::array<TakeoverState, kControllerStateCount>, kBankCount> mTakeoverStates;
+    std::atomic<int32_t> mGlobalTakeoverMode{0};
+
+    // The controller path's answers, [useFallback][slot], rebuilt on the message thread after each
+    // edit and swapped in whole; a replaced table is freed once no reader is inside GetCCAssignment.
+    struct ControllerLookup
+    {
+        std::array<std::array<MidiCCAssignmentInfo, kControllerStateCount>, 2> mAnswers;
+    };
+    MidiCCAssignmentInfo ComputeCCAssignment(int32_t cc, int32_t channel, bool useFallback) const;
+    std::atomic<const ControllerLookup*> mPublishedLookup{nullptr};
+    mutable std::atomic<int32_t> mLookupReaders{0};
+    std::vector<std::unique_ptr<const ControllerLookup>> mRetiredLookups;
+
+    // A bank's states are written only by its own thread. A reset from the message thread raises the
+    // slot's generation (or the generation of all slots); the bank resets its state when it sees it.
+    struct BankState
+    {
+        TakeoverState mState;
+        uint32_t mSeenGeneration = 0;
+        uint32_t mSeenAllGeneration = 0;
+    };
+    std::array<std::array<BankState, kControllerStateCount>, kBankCount> mTakeoverStates;
+    std::array<std::atomic<uint32_t>, kControllerStateCount> mResetGenerations{};
+    std::atomic<uint32_t> mResetAllGeneration{0};
     std::vector<IListener*> mListeners;
     Settings mSettings;
     bool mLoaded = false;

@@ -191,6 +191,7 @@ TEST(MidiConfigManagerTest, TheControllerPathCombinesTheCurrentAndFallbackConfig
         fallbackConfig.mReadOnly = row.fallbackReadOnly;
         fallbackConfig.SetCCAssignment(1, 0, 20, row.fallbackIgnore, false);
         fallbackConfig.SetCCTakeoverMode(1, 0, kTakeoverHook);
+        manager.PublishControllerLookup();
         EXPECT_EQ(manager.GetCCAssignment(1, 0, true), row.expected);
         EXPECT_EQ(manager.GetCCAssignment(1, 0, false), current);
         EXPECT_EQ(manager.GetCCAssignment(130, 0, true), MidiCCAssignmentInfo{});
@@ -341,6 +342,7 @@ TEST(MidiConfigManagerTest, TheControllerPathAllocatesNothing)
     manager.SetMIDICCAssigned(kP, 7, 0, false, false);
     manager.GetCurrentMidiConfig(true).SetName("Keys");
     manager.GetCurrentMidiConfig(true).SetCCAssignment(8, 0, 5, false, false);
+    manager.PublishControllerLookup();
     float value = 0.5f;
     int applied = 0;
     testing::AllocationCounter counter;
