@@ -30,9 +30,16 @@ TEST(InMemoryPresetBrowserController, AnswersAsAnEmptyBrowserAndRecordsItsCalls)
     browser.OnPresetLoadFinished(true);
 
     const std::vector<std::string> expected = {
-        "Init 1 foreground 0", "SetBrowseMode 1 refresh",  "SetStageView on",         "MultiFilter pressed",
-        "LoadPresetFromPath 2 a/b.ksp", "SetControllerName Hardware", "SetStartPage 3",
-        "RefreshPresetList refilter", "OnPresetLoadFinished part"};
+        "Init 1 foreground 0",
+        "SetBrowseMode 1 refresh",
+        "SetStageView on",
+        "MultiFilter pressed",
+        "LoadPresetFromPath 2 a/b.ksp",
+        "SetControllerName Hardware",
+        "SetStartPage 3",
+        "RefreshPresetList refilter",
+        "OnPresetLoadFinished part",
+    };
     EXPECT_EQ(browser.GetCalls(), expected);
     EXPECT_EQ(browser.GetDatabasePath(), "/presets/db.db3");
     EXPECT_EQ(browser.GetInstrumentNames(), (std::vector<std::string>{"Kestrel", "Other"}));

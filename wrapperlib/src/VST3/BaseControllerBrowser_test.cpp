@@ -79,7 +79,7 @@ TEST_F(BaseControllerBrowserTest, WithoutPresetManagerTheObjectKeepsTheStartedCo
     // The events keep the answers of an object without preset manager.
     EXPECT_FALSE(mController.HandleBrowserEvent(5, 0, 0));
     EXPECT_TRUE(mController.HandleBrowserEvent(6, 0, 0));
-    EXPECT_TRUE(browser->GetCalls().size() == 1);
+    EXPECT_EQ(browser->GetCalls().size(), 1u);
 }
 
 TEST_F(BaseControllerBrowserTest, ThePresetManagerReceivesTheControllerAndReplacesItsOldOne)
