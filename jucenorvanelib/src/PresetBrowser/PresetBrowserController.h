@@ -10,6 +10,7 @@
 // Threading: message thread, except UpdateTimeLastOpen, which the asynchronous loader's worker may call.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -32,6 +33,9 @@ public:
 
     // The presets root while the controller exists; whoever installs the controller sets it.
     std::filesystem::path mPresetsFolder;
+    // Whether the preset database file existed before the controller was made; whoever installs
+    // the controller sets it.
+    bool mDatabaseExisted = false;
 
     // Inserts or updates the preset's rows in the preset database, in a transaction of its own.
     virtual void AddPresetToDatabase(const PresetDataId& /*id*/, const std::string& /*path*/, int /*flags*/,
@@ -65,6 +69,11 @@ public:
     virtual std::string GetCurrentPlaylistPresetPath() { return {}; }
     // Hands the result code of a load to the browser view, when there is one.
     virtual void OnPresetLoadResult(int /*resultCode*/) {}
+
+    // ----- Hardware controller events, asked by the plug-in object -----
+    // True when the browser takes the event: while a popup or a modal component of its view shows.
+    // Without a view nothing shows.
+    virtual bool HandleEvent(int32_t /*event*/, int32_t /*a*/, int32_t /*b*/) { return false; }
 
     // ----- Slot selection, asked by the mapping manager -----
     // The hardware's slot-tab button asks to select `requestedSlot` while `currentSlot` is shown.

@@ -7,6 +7,9 @@
 #include "wrapperlib/src/VST3/HostIdentification.h"
 #include "wrapperlib/src/VST3/MessageThreadBridge.h"
 
+#include "jucenorvanelib/src/Preset/IPresetManager.h"
+#include "jucenorvanelib/src/PresetBrowser/InMemoryPresetBrowserController.h"
+
 #include "wrapperlib/src/NorvaneProcessor/ContentLoader.h"
 #include "wrapperlib/src/Params/InstrumentParamDescArray.h"
 #include "wrapperlib/src/Params/ParamChangeOrigin.h"
@@ -670,9 +673,14 @@ bool BaseController::IsAAXHost()
 
 void BaseController::SendParamToProcessorFromUI(int32_t /*id*/, const ParamValue& /*value*/) {}
 
-bool BaseController::HandleBrowserEvent(int32_t event, int32_t /*a*/, int32_t /*b*/)
+bool BaseController::HandleBrowserEvent(int32_t event, int32_t a, int32_t b)
 {
-    // Without a preset browser controller only events 0, 5 and 11 are refused.
+    if (JuceNorvaneLib::IPresetManager* presetManager = GetPresetManager(); presetManager != nullptr)
+    {
+        // Throws when the preset manager has no browser controller yet.
+        return presetManager->GetPresetBrowserController().HandleEvent(event, a, b);
+    }
+    // Without a preset manager only events 0, 5 and 11 are refused.
     return event != 0 && event != 5 && event != 11;
 }
 
@@ -718,10 +726,37 @@ void BaseController::CreateViewComponent() {}
 
 void BaseController::MakeUIBuilder(int32_t /*slot*/, const std::string& /*name*/, juce::Component* /*parent*/) {}
 
-void BaseController::CreatePresetBrowserController(const std::string& /*databasePath*/,
-                                                   const std::vector<std::string>& /*instrumentNames*/,
+void BaseController::CreatePresetBrowserController(const std::string& databasePath,
+                                                   const std::vector<std::string>& instrumentNames,
                                                    bool /*useStore*/)
 {
+    // The sound store's controller is the same in-memory controller until the store exists.
+    JuceNorvaneLib::IPresetManager* presetManager = GetPresetManager();
+    auto controller = std::make_unique<JuceNorvaneLib::InMemoryPresetBrowserController>(databasePath, presetManager,
+                                                                                      instrumentNames);
+    JuceNorvaneLib::InMemoryPresetBrowserController& created = *controller;
+    if (presetManager != nullptr)
+    {
+        presetManager->SetPresetBrowserController(std::move(controller));
+        mOwnPresetBrowserController.reset();
+    }
+    else
+    {
+        mOwnPresetBrowserController = std::move(controller);
+    }
+    created.Init(1, true, 0);
+}
+
+JuceNorvaneLib::IPresetManager* BaseController::GetPresetManager()
+{
+    return nullptr;
+}
+
+JuceNorvaneLib::PresetBrowserController* BaseController::GetPresetBrowserController()
+{
+    if (JuceNorvaneLib::IPresetManager* presetManager = GetPresetManager(); presetManager != nullptr)
+        return presetManager->HasPresetBrowserController() ? &presetManager->GetPresetBrowserController() : nullptr;
+    return mOwnPresetBrowserController.get();
 }
 
 bool BaseController::UseSoundStoreController()

@@ -28,6 +28,7 @@
 
 #include "jucenorvanelib/src/Midi/IMidiAssignmentManager.h"
 #include "jucenorvanelib/src/Preset/PresetData.h"
+#include "jucenorvanelib/src/PresetBrowser/PresetBrowserController.h"
 #include "wrapperlib/src/Params/IParamListener.h"
 #include "wrapperlib/src/Params/IParamManager.h"
 #include "wrapperlib/src/Params/IParametersModifier.h"
@@ -57,6 +58,11 @@
 namespace juce {
 class Component;
 }
+
+namespace Norvane::JuceNorvaneLib {
+class IPresetManager;
+struct VariationInfo;
+} // namespace Norvane::JuceNorvaneLib
 
 namespace Norvane::JuceNorvaneLib::Performance {
 class PerformanceManagerImpl;
@@ -342,8 +348,15 @@ public:
     virtual void CreateViewComponent();
     // Makes the UI builder of a slot and keeps it in the slot's record.
     virtual void MakeUIBuilder(int32_t slot, const std::string& name, juce::Component* parent);
+    // Makes the preset browser controller and hands it to the preset manager (kept by the object
+    // while there is no preset manager), then starts it.
     virtual void CreatePresetBrowserController(const std::string& databasePath,
                                                const std::vector<std::string>& instrumentNames, bool useStore);
+    // The preset manager; null until the object has one.
+    virtual JuceNorvaneLib::IPresetManager* GetPresetManager();
+    // The browser controller: the preset manager's when there is a preset manager (null when it has
+    // none), else the one the object keeps.
+    JuceNorvaneLib::PresetBrowserController* GetPresetBrowserController();
     virtual bool UseSoundStoreController();
     // Clears the SDK base's unit list and program-list list (not the program-list index map).
     virtual void ClearUnitsAndProgramLists();
@@ -382,6 +395,9 @@ public:
     void LoadMonoStereoDefaultPreset(const ParamValue& value);
     // Writes `value` to slot 0's internal parameters named "Variations" (origin 2).
     void SetVariations(float value);
+    // With a preset manager and a variation row: the current preset identity's variation index
+    // becomes trunc((number of names - 1) * value), stored back as kind 103.
+    void UpdatePresetVariation(float value, const JuceNorvaneLib::VariationInfo* variations);
     OutputMidiManager* GetOutputMidiManager() { return mOutputMidiManager.get(); }
     OutputHWManager* GetOutputHWManager() { return mOutputHWManager.get(); }
     BaseControllerMessageListener* GetMessageListener() { return mMessageListener.get(); }
@@ -509,6 +525,8 @@ protected:
     Steinberg::FUnknown* mNKSHost = nullptr;
     // The instruments the preset browser shows (SetupPresetDatabase).
     std::vector<int32_t> mBrowserInstrumentIds;
+    // The browser controller made while there is no preset manager to hold it.
+    std::unique_ptr<JuceNorvaneLib::PresetBrowserController> mOwnPresetBrowserController;
     std::unique_ptr<OutputMidiManager> mOutputMidiManager;
     std::unique_ptr<OutputHWManager> mOutputHWManager;
     std::unique_ptr<BaseControllerMessageListener> mMessageListener;

@@ -3,6 +3,8 @@
 #include "wrapperlib/src/VST3/BaseController.h"
 
 #include "basictools/log/CLog.h"
+#include "jucenorvanelib/src/Preset/IPresetManager.h"
+#include "jucenorvanelib/src/Tutorials/PresetClassificationTables.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/InstrumentParamDescArray.h"
 #include "wrapperlib/src/VST3/BaseControllerMessageListener.h"
@@ -10,11 +12,15 @@
 
 #include <juce_events/juce_events.h>
 
+#include <cmath>
 #include <vector>
 
 namespace Norvane::WrapperLib {
 
 namespace {
+
+// The entry of the variation table whose names give the preset identity's variation index.
+constexpr int32_t kVariationsInstrument = 103;
 
 // The host category of Reaper, the only host where a 0.0 bus layout asks for the stereo default.
 constexpr int32_t kReaperHostCategory = 10;
@@ -130,10 +136,21 @@ void BaseController::SetVariations(float value)
 {
     const std::optional<uint32_t> id =
         InstrumentParamDescArray::GetInstance()->FindParamIndexByName(mSlots[0].mInstrumentId, "Variations");
-    if (!id.has_value() || !IsInternalParamId(*id))
+    if (id.has_value() && IsInternalParamId(*id))
+        if (BaseParameter* param = FindParam(*id); param != nullptr)
+            param->SetValue(ParamValue(value), kControllerStepOrigin, ParamNotification::kOnChange);
+    UpdatePresetVariation(value, JuceNorvaneLib::FindVariationInfo(kVariationsInstrument));
+}
+
+void BaseController::UpdatePresetVariation(float value, const JuceNorvaneLib::VariationInfo* variations)
+{
+    JuceNorvaneLib::IPresetManager* presetManager = GetPresetManager();
+    if (presetManager == nullptr || variations == nullptr)
         return;
-    if (BaseParameter* param = FindParam(*id); param != nullptr)
-        param->SetValue(ParamValue(value), kControllerStepOrigin, ParamNotification::kOnChange);
+    JuceNorvaneLib::PresetDataId id = presetManager->mCurrentPreset.mId;
+    const float steps = static_cast<float>(variations->names.size()) - 1.0f;
+    id.mVariationIndex = static_cast<int32_t>(std::trunc(steps * value));
+    presetManager->SetCurrentPresetId(id, static_cast<uint32_t>(kVariationsInstrument));
 }
 
 } // namespace Norvane::WrapperLib

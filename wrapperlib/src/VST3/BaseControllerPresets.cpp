@@ -4,6 +4,7 @@
 #include "basictools/log/CLog.h"
 #include "basictools/stlutils/CException.h"
 #include "basictools/xml/XMLTools.h"
+#include "jucenorvanelib/src/Preset/IPresetManager.h"
 #include "jucenorvanelib/src/Preset/InstrumentTable.h"
 #include "jucenorvanelib/src/Preset/PresetFiles.h"
 #include "wrapperlib/src/VST3/DefaultPresetFiles.h"
@@ -110,9 +111,21 @@ bool BaseController::SetupPresetDatabase(std::vector<int32_t>& instrumentIds)
         instrumentIds.push_back(static_cast<int32_t>(product));
     }
 
-    // Handing the controller to the preset manager (and its database-existed flag) joins with the
-    // preset manager.
+    std::error_code error;
+    const bool databaseExisted = !databasePath.empty() &&
+                                 std::filesystem::status(std::filesystem::u8path(databasePath), error).type() !=
+                                     std::filesystem::file_type::not_found &&
+                                 !error;
     CreatePresetBrowserController(databasePath, names, useStore);
+    if (JuceNorvaneLib::IPresetManager* presetManager = GetPresetManager(); presetManager != nullptr)
+    {
+        // Throws when the hook left the preset manager without a browser controller.
+        presetManager->GetPresetBrowserController().mDatabaseExisted = databaseExisted;
+    }
+    else if (mOwnPresetBrowserController)
+    {
+        mOwnPresetBrowserController->mDatabaseExisted = databaseExisted;
+    }
     return true;
 }
 
