@@ -250,11 +250,16 @@ public:
     void GetParamDataAndChanged(uint32_t paramId, uint64_t& size, const uint8_t*& data,
                                 bool& changed) const override;
     bool GetParamDataPointer(uint32_t paramId, uint64_t& size, const uint8_t*& data) const override;
+    // The bytes of a parameter's value (4 for a float); an empty view for an unknown id.
+    std::string_view GetParamStringValue(uint32_t paramId) const;
     // Reads the default preset of a bank (DefaultPresetFiles.h) into the default preset record;
     // false when none was found or read. BaseControllerPresets.cpp.
     bool InitDefaultPreset(const std::string& bankName) override;
-    // Throws std::logic_error until the preset side joins the object.
+    // This product's converter: version 1, converts nothing.
     VersionnedPresetConverter& GetPresetConverter() override;
+    // Converts a preset in place (for the preset wrapper and the hardware preset transfer) through
+    // GetPresetConverter, with the context of its own part and the descriptors of `instrumentId`.
+    bool ConvertPreset(JuceNorvaneLib::PresetData& preset, int32_t kind, int32_t instrumentId);
     bool IsSlotGuiVisible(uint32_t slot) const override;
     bool SlotHasInstrument(uint32_t slot) const override;
     uint32_t GetSlotInstrumentId(uint32_t slot) const override;

@@ -4,6 +4,8 @@
 
 #include "wrapperlib/src/Params/InstrumentParamDescArray.h"
 #include "wrapperlib/src/Params/ParamChangeOrigin.h"
+#include "wrapperlib/src/Params/VersionnedPresetConverter.h"
+#include "jucenorvanelib/src/Preset/PresetData.h"
 
 #include "basictools/log/CLog.h"
 #include "basictools/log/CTiming.h"
@@ -678,9 +680,30 @@ bool BaseController::GetParamDataPointer(uint32_t paramId, uint64_t& size, const
     return data != nullptr;
 }
 
+std::string_view BaseController::GetParamStringValue(uint32_t paramId) const
+{
+    uint64_t size = 0;
+    const uint8_t* data = nullptr;
+    if (!GetParamDataPointer(paramId, size, data))
+        return {};
+    return {reinterpret_cast<const char*>(data), static_cast<size_t>(size)};
+}
+
 VersionnedPresetConverter& BaseController::GetPresetConverter()
 {
-    throw std::logic_error("The preset converter hasn't been created yet");
+    static VersionnedPresetConverter converter(1);
+    return converter;
+}
+
+bool BaseController::ConvertPreset(JuceNorvaneLib::PresetData& preset, int32_t kind, int32_t instrumentId)
+{
+    PresetConversionContext context;
+    context.mProxy = &mDescriptorProxy;
+    context.mDescriptors = CSingleton<InstrumentParamDescArray>::GetInstance()->FindOrNull(instrumentId);
+    context.mKind = kind;
+    context.mPreset = &preset;
+    context.mSlotId = &preset.mId;
+    return GetPresetConverter().Convert(context);
 }
 
 bool BaseController::IsSlotGuiVisible(uint32_t slot) const

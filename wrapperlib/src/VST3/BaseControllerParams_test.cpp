@@ -2,7 +2,9 @@
 // reserved parameter tables, listener registration and slot refreshes.
 #include "wrapperlib/src/VST3/BaseController.h"
 
+#include "jucenorvanelib/src/Preset/PresetData.h"
 #include "wrapperlib/src/Params/ParamChangeOrigin.h"
+#include "wrapperlib/src/Params/VersionnedPresetConverter.h"
 #include "wrapperlib/src/testsupport/TestBaseController.h"
 #include "wrapperlib/src/testsupport/TestHostApplication.h"
 #include "wrapperlib/src/testsupport/TestInstrument.h"
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -265,6 +268,31 @@ TEST_F(BaseControllerParamsTest, PartSlotRefreshRaisesAndLowersPresetLoading)
     EXPECT_EQ(mController->GetParamFloatValue(presetLoading), 0.0f);
     EXPECT_TRUE(log.Contains("[Controller] set param PresetLoading to 1"));
     EXPECT_TRUE(log.Contains("[Controller] set param PresetLoading to 0"));
+}
+
+TEST_F(BaseControllerParamsTest, StringValuesAreTheValueBytesAndEmptyForUnknownIds)
+{
+    Initialize();
+    mController->SetParamValue(kOriginHost, mState, ParamValue(0.5f));
+    const std::string_view bytes = mController->GetParamStringValue(mState);
+    ASSERT_EQ(bytes.size(), 4u);
+    float stored = 0.0f;
+    std::memcpy(&stored, bytes.data(), 4);
+    EXPECT_EQ(stored, 0.5f);
+    EXPECT_TRUE(mController->GetParamStringValue(MakeInternalParamId(0, 100000)).empty());
+    EXPECT_TRUE(mController->GetParamStringValue(kNoParamId).empty());
+}
+
+TEST_F(BaseControllerParamsTest, ThisProductsPresetConverterConvertsNothing)
+{
+    Initialize();
+    Norvane::JuceNorvaneLib::PresetData preset;
+    preset.mFloatParams["Cutoff"] = 0.3f;
+    EXPECT_EQ(mController->GetPresetConverter().GetVersion(), 1);
+    EXPECT_FALSE(mController->ConvertPreset(preset, 0, mInstrument.GetId()));
+    EXPECT_FALSE(mController->ConvertPreset(preset, 0, 999999)); // unknown instrument: no descriptors
+    ASSERT_EQ(preset.mFloatParams.size(), 1u);
+    EXPECT_EQ(preset.mFloatParams.at("Cutoff"), 0.3f);
 }
 
 } // namespace
