@@ -45,11 +45,13 @@ void RebaseMappedIndices(const MappingRewriteContext& context, uint32_t first, u
     }
 }
 
-void RemapMacroTargetsByList(const MappingRewriteContext& context, const std::string& macro,
-                             std::vector<int32_t> oldIndices, int32_t base)
+namespace {
+
+// Calls `edit(stored text, value)` for every stored target of `macro` that holds a mapping (-1 and
+// entries shorter than four bytes are skipped).
+template <typename Edit>
+void ForEachMacroTarget(const MappingRewriteContext& context, const std::string& macro, Edit edit)
 {
-    if (oldIndices.empty())
-        return;
     auto& strings = context.preset.mStringParams;
     for (int target = 1; target <= kMacroTargetCount; ++target)
     {
@@ -57,18 +59,29 @@ void RemapMacroTargetsByList(const MappingRewriteContext& context, const std::st
         if (entry == strings.end())
             continue;
         const std::optional<uint32_t> value = ReadMappingValue(entry->second);
-        if (!value || *value == kNoMapping)
-            continue;
+        if (value && *value != kNoMapping)
+            edit(entry->second, *value);
+    }
+}
+
+} // namespace
+
+void RemapMacroTargetsByList(const MappingRewriteContext& context, const std::string& macro,
+                             std::vector<int32_t> oldIndices, int32_t base)
+{
+    if (oldIndices.empty())
+        return;
+    ForEachMacroTarget(context, macro, [&](std::string& stored, uint32_t value) {
         for (const int32_t oldIndex : oldIndices)
         {
-            if ((static_cast<uint32_t>(oldIndex) | kMappedIndexFlag) != *value)
+            if ((static_cast<uint32_t>(oldIndex) | kMappedIndexFlag) != value)
                 continue;
             const uint32_t remapped = static_cast<uint32_t>(base) + static_cast<uint32_t>(oldIndex) -
                                       static_cast<uint32_t>(oldIndices.front());
-            entry->second = MakeMappingValue(remapped | kMappedIndexFlag);
+            stored = MakeMappingValue(remapped | kMappedIndexFlag);
             break;
         }
-    }
+    });
 }
 
 void ShiftMacroTargets(const MappingRewriteContext& context, const std::string& macro,
@@ -76,22 +89,14 @@ void ShiftMacroTargets(const MappingRewriteContext& context, const std::string& 
 {
     if (positions.size() != counts.size())
         return;
-    auto& strings = context.preset.mStringParams;
-    for (int target = 1; target <= kMacroTargetCount; ++target)
-    {
-        const auto entry = strings.find(MacroTargetName(context, macro, target));
-        if (entry == strings.end())
-            continue;
-        const std::optional<uint32_t> value = ReadMappingValue(entry->second);
-        if (!value || *value == kNoMapping)
-            continue;
-        uint32_t shifted = *value;
+    ForEachMacroTarget(context, macro, [&](std::string& stored, uint32_t value) {
+        uint32_t shifted = value;
         for (size_t j = 0; j < positions.size(); ++j)
             if (shifted >= positions[j])
                 shifted += counts[j];
-        if (shifted != *value && shifted != kNoMapping)
-            entry->second = MakeMappingValue(shifted);
-    }
+        if (shifted != value && shifted != kNoMapping)
+            stored = MakeMappingValue(shifted);
+    });
 }
 
 } // namespace Norvane::JuceNorvaneLib
