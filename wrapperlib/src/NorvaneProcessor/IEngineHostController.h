@@ -81,6 +81,9 @@ public:
     virtual const ParamValue* GetSlotParamValue(const SlotContext& context, uint32_t localIndex) const = 0;
     /// Whether the parameter object was changed since its slot was loaded.
     virtual bool IsSlotParamModified(const SlotContext& context, uint32_t localIndex) const = 0;
+    /// Message thread, after each output drain: applies the engine-driven parameter values that
+    /// the engine manager collected.
+    virtual void FlushEngineFeedback() = 0;
 };
 
 } // namespace Norvane::WrapperLib

@@ -170,13 +170,26 @@ public:
     /// are logged and nothing is written. No allocation; the lock is only tried.
     void WriteFeedbackStreams(uint32_t slot, const ProcessDataWithBuffers& data, uint32_t feedbackCount);
 
+    /// Audio or slot thread (the producer of the slot's parameter output queue): queues {id,
+    /// sample offset in `mReserved`, value} for the message thread. False, logged "No more space
+    /// available in the parameter output queue", when the queue is full. No lock, no allocation.
+    bool AddParameterPacketOnOutputQueue(const Processor::ParameterValuePacket& packet, uint32_t slot);
+
     /// The slot index's queues (0 to 3).
     SlotQueues& GetSlotQueues(uint32_t slot) { return mQueues->Slot(slot); }
 
     std::optional<uint32_t> GetMidiChannelParamId() const { return mMidiChannelParamId; }
     std::optional<uint32_t> GetKeyboardNoteBase() const { return mKeyboardNoteBase; }
 
+    /// Most records or packets of one queue that one timer tick delivers per slot.
+    static constexpr size_t kMaxOutputMessagesPerTick = 512;
+
     // ----- juce::Timer -----
+    /// Message thread, every 20 ms: for slots 0 to 2, frees the bytes the engine consumed and
+    /// delivers at most kMaxOutputMessagesPerTick data records and as many values of the engine's
+    /// output to the parameter manager (change kind 3), then clears the slot's output overflow;
+    /// finally asks the plug-in object to apply the engine-driven values. Before SetUp it only
+    /// logs.
     void timerCallback() override;
 
 protected:
@@ -192,6 +205,11 @@ private:
     void TakeEditorValues(uint32_t slot, ProcessDataWithBuffers& data, PlugInHandler& handler);
     /// Appends the packet at `sampleOffset` and, for a parameter the pre-processor shares, its
     /// twin; a full list drops them.
+    /// Timer steps of one slot: the message output queue and the parameter output queue, each
+    /// drained up to kMaxOutputMessagesPerTick entries. May throw (queue discipline, the parameter
+    /// manager); the timer catches.
+    void DrainMessageOutputQueue(uint32_t slot);
+    void DrainParamOutputQueue(uint32_t slot);
     static void AppendValuePacket(ProcessDataWithBuffers& data, const ParamDescriptor& descriptor,
                                   const Processor::ParameterValuePacket& packet, int32_t sampleOffset);
 

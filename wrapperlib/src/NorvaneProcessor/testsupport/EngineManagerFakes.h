@@ -303,6 +303,9 @@ public:
     {
         return mModified.count({context.mSlotIndex, localIndex}) != 0;
     }
+    void FlushEngineFeedback() override { ++mFeedbackFlushCount; }
+
+    int mFeedbackFlushCount = 0;
 
 private:
     const ParamValue* Find(uint32_t slot, uint32_t localIndex) const
