@@ -31,6 +31,7 @@
 #include <vector>
 
 namespace Steinberg::Vst {
+struct Event;
 struct ProcessData;
 class IParameterChanges;
 }
@@ -175,6 +176,44 @@ public:
     /// available in the parameter output queue", when the queue is full. No lock, no allocation.
     bool AddParameterPacketOnOutputQueue(const Processor::ParameterValuePacket& packet, uint32_t slot);
 
+    /// MIDI status values the mixer keeps per run record and passes to SetUpMidi and AddMidiPacket.
+    static constexpr int32_t kMidiStatusWaitForNote = 1;   ///< the first note-on starts the incoming processor
+    static constexpr int32_t kMidiStatusSwitchRequested = 2;  ///< packets wait in the pending queue
+    static constexpr int32_t kMidiStatusReleasesOnly = 4;  ///< only note-offs reach the engine
+
+    /// Audio or slot thread, after SetUpNorvaneProcessData: fills the record's MIDI input list, in
+    /// this order, from the slot's pending queue, its GUI queue (both only while `status` is not
+    /// 2) and the host's input events (at most the list's free room, logged beyond; only the
+    /// channel that "MIDI Channel" selects, all when it is 0). No lock, no allocation.
+    void SetUpMidi(const Steinberg::Vst::ProcessData& host, ProcessDataWithBuffers& data, uint32_t slot,
+                   PlugInHandler& handler, int32_t& status);
+
+    /// Audio or slot thread: admits one packet into the record's MIDI input list, keeping the
+    /// slot's held-note set. In status 2 (with `mayDefer`) the packet waits in the pending queue;
+    /// in status 1 a note-on waits there too and turns the status into 2; in status 4 only
+    /// note-offs pass. On slots 1 to 3 without instrument the packet is dropped unless a preset
+    /// transition is set. True when the packet is a note-on.
+    bool AddMidiPacket(uint32_t slot, PlugInHandler& handler, ProcessDataWithBuffers& data,
+                       const Processor::NorvaneMIDIPacket& packet, int32_t& status, bool mayDefer);
+
+    /// A host VST3 event as an engine MIDI packet (note-on, note-off, poly pressure); false, and
+    /// logged, for any other event (controllers and program changes reach the engine as
+    /// parameters).
+    static bool SteinbergToNorvaneMIDIPacket(const Steinberg::Vst::Event& event, Processor::NorvaneMIDIPacket& packet);
+
+    /// Fills a zeroed VST3 event (bus 0) from an engine MIDI packet: notes, and poly pressure,
+    /// controllers, channel pressure and pitch bend as LegacyMIDICCOutEvent. `channelWord` of 256
+    /// or more overrides the channel with its low byte. False when the packet has no VST3 form.
+    static bool MIDIPacketToSteinbergEvent(const Processor::NorvaneMIDIPacket& packet, Steinberg::Vst::Event& event,
+                                           uint16_t channelWord);
+
+    /// Notes the slot index's engine holds, as AddMidiPacket saw them.
+    int32_t GetHeldNoteCount(uint32_t slot) const { return mHeldNoteCount[slot]; }
+    bool IsNoteHeld(uint32_t slot, uint8_t note) const
+    {
+        return (mHeldNotes[slot][(note & 0x7F) / 64] >> (note % 64) & 1u) != 0;
+    }
+
     /// The slot index's queues (0 to 3).
     SlotQueues& GetSlotQueues(uint32_t slot) { return mQueues->Slot(slot); }
 
@@ -195,6 +234,10 @@ public:
 protected:
     /// Nothing calls it; kept so that derived managers keep the operation order.
     virtual void Unused() {}
+    /// Audio or slot thread, inside SetUpMidi between the pending and the GUI packets.
+    virtual void OnSetUpMidi(uint32_t /*slot*/, ProcessDataWithBuffers& /*data*/) {}
+    /// Audio or slot thread: whether a packet that is no note reaches the engine.
+    virtual bool AcceptMidiPacket(uint32_t /*slot*/, const Processor::NorvaneMIDIPacket& /*packet*/) { return true; }
 
 private:
     /// The descriptor of a global id for the given instrument of its slot; null when unknown.
