@@ -1,5 +1,6 @@
 #include "wrapperlib/src/NorvaneProcessor/ProcessDataManager.h"
 
+#include "basictools/testsupport/AllocationCounter.h"
 #include "basictools/testsupport/LogCapture.h"
 #include "wrapperlib/src/NorvaneProcessor/testsupport/EngineManagerFakes.h"
 #include "wrapperlib/src/NorvaneProcessor/testsupport/TableHandler.h"
@@ -12,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Norvane::WrapperLib {
@@ -44,7 +47,9 @@ std::vector<uint8_t> Statuses(const ProcessDataWithBuffers& data)
 class ProcessDataManagerMidiTest : public ::testing::Test
 {
 protected:
-    ProcessDataManagerMidiTest()
+    // The "midi" lines are written at notice and info levels: the tests that read them enable them.
+    explicit ProcessDataManagerMidiTest(std::initializer_list<std::string> debugCategories = {"midi"})
+        : mLog(debugCategories)
     {
         mInstrument.AddVstFloat("Cutoff", 0.5f);
         mMidiChannel = mInstrument.AddInternalFloat("MIDI Channel", 0.0f);
@@ -57,7 +62,7 @@ protected:
     void SetUpMidi(int32_t& status) { mManager.SetUpMidi(mProcess.Data(), *mData, 0, *mHandler, status); }
 
     juce::ScopedJuceInitialiser_GUI mJuce;
-    Norvane::testing::LogCapture mLog{"midi"};
+    Norvane::testing::LogCapture mLog;
     FakeEngineHost mHost;
     TestInstrument mInstrument;
     TestParamManager mParams;
@@ -207,6 +212,41 @@ TEST_F(ProcessDataManagerMidiTest, OverfullHostEventListTakesOnlyTheRoomLeft)
     EXPECT_TRUE(mLog.Contains(" [SetUpMidi] too many midi messages in input, overflow, some message are ignored"));
     EXPECT_EQ(mData->mNumMidiPackets, ProcessDataWithBuffers::kMidiInputCapacity);
     EXPECT_EQ(mManager.GetHeldNoteCount(0), 2);
+}
+
+// With the "midi" lines off, as a release configuration has them.
+class ProcessDataManagerMidiQuietTest : public ProcessDataManagerMidiTest
+{
+protected:
+    ProcessDataManagerMidiQuietTest()
+        : ProcessDataManagerMidiTest({})
+    {
+    }
+};
+
+TEST_F(ProcessDataManagerMidiQuietTest, MidiSetUpAndOutputValuesAllocateNothing)
+{
+    mHost.SetValue(0, mMidiChannel, ParamValue(0.0f));
+    for (int i = 0; i < 64; ++i)
+        mProcess.InputEvents().AddNoteOn(i, 0, static_cast<Steinberg::int16>(i), 1.0f);
+    Processor::ParameterValuePacket value;
+    value.mIndex = 0;
+    int32_t status = 0;
+    SetUpMidi(status);  // the log learns its categories on first use
+    status = ProcessDataManager::kMidiStatusWaitForNote;
+    {
+        Norvane::testing::AllocationCounter allocations;
+        for (int block = 0; block < 4; ++block)
+        {
+            mData->mNumMidiPackets = 0;
+            SetUpMidi(status);
+            status = 0;
+            mManager.AddParameterPacketOnOutputQueue(value, 1);
+        }
+        EXPECT_EQ(allocations.Count(), 0);
+    }
+    EXPECT_EQ(mManager.GetHeldNoteCount(0), 64);
+    EXPECT_EQ(mManager.GetSlotQueues(1).mParamOutputQueue.read_available(), 4u);
 }
 
 TEST(ProcessDataManagerMidiOutput, EnginePacketsBecomeHostEvents)
