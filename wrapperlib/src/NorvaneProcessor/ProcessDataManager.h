@@ -214,6 +214,22 @@ public:
         return (mHeldNotes[slot][(note & 0x7F) / 64] >> (note % 64) & 1u) != 0;
     }
 
+    /// Audio side of a slot's tear-down for the current processor: queues the engine's output
+    /// data records for the message thread, as many as the message output queue has free
+    /// entries ("overflow too many output messages" for the rest). A record of at most 8192 bytes
+    /// goes to the queue's pool, a larger one (or one the pool has no room for) to the heap,
+    /// unless its parameter may lose messages. Unbound engine ids are logged and skipped. The
+    /// list is emptied.
+    void QueueOutputData(uint32_t slot, ProcessDataWithBuffers& data, int32_t instrumentId);
+
+    /// Audio side of a slot's tear-down for the current processor: scales the engine's output
+    /// values into parameter units and queues them; a full queue sets the slot's overflow flag,
+    /// which stops the queueing until the next timer tick. The list is emptied unless the flag
+    /// was already set (the next set-up empties it).
+    void QueueOutputParameters(uint32_t slot, ProcessDataWithBuffers& data, PlugInHandler& handler);
+
+    bool IsParamOutputOverflowing(uint32_t slot) const { return mParamOutputOverflow[slot].load(); }
+
     /// The slot index's queues (0 to 3).
     SlotQueues& GetSlotQueues(uint32_t slot) { return mQueues->Slot(slot); }
 
@@ -253,6 +269,9 @@ private:
     /// manager); the timer catches.
     void DrainMessageOutputQueue(uint32_t slot);
     void DrainParamOutputQueue(uint32_t slot);
+    /// The global id of the slot's parameter that the instrument binds to an engine id; logged
+    /// when none is.
+    static std::optional<uint32_t> FindParamIdOfEngineParam(int32_t instrumentId, uint32_t slot, uint32_t engineId);
     static void AppendValuePacket(ProcessDataWithBuffers& data, const ParamDescriptor& descriptor,
                                   const Processor::ParameterValuePacket& packet, int32_t sampleOffset);
 

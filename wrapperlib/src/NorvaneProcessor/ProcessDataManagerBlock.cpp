@@ -175,8 +175,14 @@ bool ProcessDataManager::TearDownNorvaneProcessData(ProcessDataWithBuffers& data
         NORVANE_LOG_LOC("process", CLog::Error, "Wrong InstrumentId in TearDownNorvaneProcessData: ", instrumentId);
         return false;
     }
+    if (current)
+        QueueOutputData(slot, data, instrumentId);
+    data.mNumOutputDataPackets = 0;
+    data.mOutputDataPackets = nullptr;
     if (!current)
         data.mNumOutputParameterPackets = 0;
+    else if (!mParamOutputOverflow[slot].load())
+        QueueOutputParameters(slot, data, handler);
     ReleaseDataMessages(slot, data);
     if (current)
         WriteFeedbackStreams(slot, data, handler.GetInfo().mFeedbackBuffers);
