@@ -228,6 +228,15 @@ public:
     /// was already set (the next set-up empties it).
     void QueueOutputParameters(uint32_t slot, ProcessDataWithBuffers& data, PlugInHandler& handler);
 
+    /// Audio side of a slot's tear-down: hands the slot's MIDI to the host's output event list
+    /// as the routes say (with the default routes, what the engine produced).
+    void SendMidiToHost(uint32_t slot, const ProcessDataWithBuffers& data, const Steinberg::Vst::ProcessData& host);
+
+    /// Audio side of a slot's tear-down: the keyboard-note parameters follow the notes of the
+    /// block's MIDI output and input lists (the input wins), on the slot and, for slots above 0,
+    /// on slot 0's keyboard too.
+    void QueueKeyboardNotes(uint32_t slot, const ProcessDataWithBuffers& data);
+
     bool IsParamOutputOverflowing(uint32_t slot) const { return mParamOutputOverflow[slot].load(); }
 
     /// The slot index's queues (0 to 3).
@@ -253,6 +262,11 @@ protected:
     /// Audio or slot thread, inside SetUpMidi between the pending and the GUI packets.
     virtual void OnSetUpMidi(uint32_t /*slot*/, ProcessDataWithBuffers& /*data*/) {}
     /// Audio or slot thread: whether a packet that is no note reaches the engine.
+    /// Audio or slot thread, in the tear-down before MIDI goes to the host.
+    virtual void OnMidiOutput(uint32_t /*slot*/, const ProcessDataWithBuffers& /*data*/,
+                              const Steinberg::Vst::ProcessData& /*host*/)
+    {
+    }
     virtual bool AcceptMidiPacket(uint32_t /*slot*/, const Processor::NorvaneMIDIPacket& /*packet*/) { return true; }
 
 private:
@@ -272,6 +286,8 @@ private:
     /// The global id of the slot's parameter that the instrument binds to an engine id; logged
     /// when none is.
     static std::optional<uint32_t> FindParamIdOfEngineParam(int32_t instrumentId, uint32_t slot, uint32_t engineId);
+    /// Notes of one MIDI list into mNoteTable for the slot's keyboard-note parameters.
+    void MirrorMidiNotes(uint32_t slot, const Processor::NorvaneMIDIPacket* packets, uint32_t count);
     static void AppendValuePacket(ProcessDataWithBuffers& data, const ParamDescriptor& descriptor,
                                   const Processor::ParameterValuePacket& packet, int32_t sampleOffset);
 

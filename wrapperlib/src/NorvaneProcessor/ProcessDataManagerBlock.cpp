@@ -163,7 +163,6 @@ bool ProcessDataManager::AddParameterPacketOnAudioEngineQueue(ProcessDataWithBuf
 bool ProcessDataManager::TearDownNorvaneProcessData(ProcessDataWithBuffers& data, const Steinberg::Vst::ProcessData& host,
                                                     uint32_t slot, PlugInHandler& handler, bool current)
 {
-    (void)host;
     if (slot >= kSlotCount)
     {
         NORVANE_LOG_LOC("process", CLog::Error, "Wrong slot id in TearDownNorvaneProcessData: ", slot);
@@ -186,6 +185,9 @@ bool ProcessDataManager::TearDownNorvaneProcessData(ProcessDataWithBuffers& data
     ReleaseDataMessages(slot, data);
     if (current)
         WriteFeedbackStreams(slot, data, handler.GetInfo().mFeedbackBuffers);
+    SendMidiToHost(slot, data, host);
+    if (current || slot == 0)
+        QueueKeyboardNotes(slot, data);
     return true;
 }
 

@@ -7,6 +7,9 @@
 #include "wrapperlib/src/Params/InstrumentParamDescArray.h"
 #include "wrapperlib/src/Params/ParamIds.h"
 
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/ivstevents.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -100,6 +103,71 @@ void ProcessDataManager::QueueOutputParameters(uint32_t slot, ProcessDataWithBuf
         }
     }
     data.mNumOutputParameterPackets = 0;
+}
+
+void ProcessDataManager::SendMidiToHost(uint32_t slot, const ProcessDataWithBuffers& data,
+                                        const Steinberg::Vst::ProcessData& host)
+{
+    // Global modes: 0 and 3 send nothing, 1 only slot 0 (what its engine received), 2 as each
+    // slot's route says. Slot modes: 0 what the engine received, 1 what it produced, 2 nothing.
+    if (host.outputEvents == nullptr || !mMidiOutputEnabled || mMidiOutputRoute.mMode == 0)
+        return;
+    OnMidiOutput(slot, data, host);
+    const MidiOutRoute& route = mSlotMidiOutputRoutes[slot];
+    if (mMidiOutputRoute.mMode == 3 || (mMidiOutputRoute.mMode == 1 && slot != 0) || route.mMode == 2)
+        return;
+    const bool sendInput = mMidiOutputRoute.mMode == 1 || route.mMode == 0;
+    const Processor::NorvaneMIDIPacket* packets = sendInput ? data.mMidiPackets : data.mMidiOutputPackets;
+    const uint32_t count = packets != nullptr ? (sendInput ? data.mNumMidiPackets : data.mNumMidiOutputPackets) : 0;
+    const MidiOutRoute& channelRoute = slot != 0 && route.mOverrideChannel ? route : mMidiOutputRoute;
+    const auto channelWord =
+        static_cast<uint16_t>(channelRoute.mChannel | (channelRoute.mOverrideChannel ? 0x100 : 0));
+    for (uint32_t index = 0; index < count; ++index)
+    {
+        Steinberg::Vst::Event event{};
+        if (MIDIPacketToSteinbergEvent(packets[index], event, channelWord))
+            host.outputEvents->addEvent(event);
+    }
+}
+
+void ProcessDataManager::MirrorMidiNotes(uint32_t slot, const Processor::NorvaneMIDIPacket* packets, uint32_t count)
+{
+    const uint32_t base = *mSlotKeyboardNoteBase[slot];
+    for (uint32_t index = 0; packets != nullptr && index < count; ++index)
+    {
+        const Processor::NorvaneMIDIPacket& packet = packets[index];
+        if (packet.mStatus < 0x80 || packet.mStatus > 0x9F)
+            continue;
+        const uint8_t note = packet.mData1 & 0x7F;
+        const uint8_t velocity = packet.mData2 & 0x7F;
+        const bool noteOff = (packet.mStatus & 0xF0) == 0x80 || velocity == 0;
+        NoteParamEntry& entry = mNoteTable[note];
+        entry.mParamId = static_cast<int32_t>(base + note);
+        entry.mSampleOffset = static_cast<int32_t>(packet.mSampleOffset);
+        entry.mValue = noteOff ? 0.0f : velocity * (1.0f / 127.0f);
+        entry.mChannel = packet.mStatus & 0x0F;
+    }
+}
+
+void ProcessDataManager::QueueKeyboardNotes(uint32_t slot, const ProcessDataWithBuffers& data)
+{
+    if (!mKeyboardNoteBase || !mSlotKeyboardNoteBase[slot])
+        return;
+    for (NoteParamEntry& entry : mNoteTable)
+        entry.mParamId = -1;
+    MirrorMidiNotes(slot, data.mMidiOutputPackets, data.mNumMidiOutputPackets);
+    MirrorMidiNotes(slot, data.mMidiPackets, data.mNumMidiPackets);
+    for (const NoteParamEntry& entry : mNoteTable)
+    {
+        if (entry.mParamId == -1)
+            continue;
+        const auto paramId = static_cast<uint32_t>(entry.mParamId);
+        AddParameterPacketOnOutputQueue({paramId, static_cast<uint32_t>(entry.mSampleOffset), entry.mValue}, slot);
+        // Slot 0's keyboard shows the notes of every slot.
+        if (slot != 0)
+            AddParameterPacketOnOutputQueue(
+                {paramId - *mSlotKeyboardNoteBase[slot] + *mKeyboardNoteBase, 0, entry.mValue}, slot);
+    }
 }
 
 } // namespace Norvane::WrapperLib
