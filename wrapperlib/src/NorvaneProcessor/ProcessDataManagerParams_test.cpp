@@ -198,6 +198,19 @@ TEST_F(ProcessDataManagerParamsTest, KeyboardNotesOfSlotZeroPlayOnAllFourSlotInd
     }
 }
 
+TEST_F(ProcessDataManagerParamsTest, WhileAPresetLoadsForPreviewItsInstrumentTakesTheValues)
+{
+    mHost.mPreviewInstruments[0] = 77;
+    ASSERT_TRUE(PushFloat(mCutoff, 0.4f));
+    mHost.mPreviewInstruments.clear();
+    ASSERT_TRUE(PushFloat(mCutoff, 0.5f));
+    ParamInputEntry entry;
+    ASSERT_TRUE(mManager.GetSlotQueues(0).mParamInputQueue.pop(entry));
+    EXPECT_EQ(entry.mInstrumentId, 77u);
+    ASSERT_TRUE(mManager.GetSlotQueues(0).mParamInputQueue.pop(entry));
+    EXPECT_EQ(entry.mInstrumentId, static_cast<uint32_t>(mInstrument.GetId()));
+}
+
 TEST_F(ProcessDataManagerParamsTest, FloatValuesAreQueuedWithTheSlotsInstrument)
 {
     ASSERT_TRUE(PushFloat(mCutoff, 0.4f));
