@@ -1,5 +1,6 @@
 #include "wrapperlib/src/NorvaneProcessor/ProcessDataManager.h"
 
+#include "basictools/testsupport/AllocationCounter.h"
 #include "basictools/testsupport/LogCapture.h"
 #include "wrapperlib/src/NorvaneProcessor/PlugInHandler.h"
 #include "wrapperlib/src/NorvaneProcessor/testsupport/EngineManagerFakes.h"
@@ -156,6 +157,35 @@ TEST_F(ProcessDataManagerOutputTest, MoreDataRecordsThanFreeEntriesAreCutAndLogg
     ASSERT_TRUE(TearDownSlot0());
     EXPECT_EQ(mManager.GetSlotQueues(0).mMessageOutputQueue.ReadAvailable(), MessageOutputQueue::kCapacity);
     EXPECT_TRUE(mLog.Contains(" [QueueOutputData] overflow too many output messages"));
+}
+
+TEST_F(ProcessDataManagerOutputTest, QueueingTheOutputOfABlockAllocatesNothing)
+{
+    const std::string bytes(200, 'b');
+    std::vector<Processor::ParameterDataPacket> records(4, {6, bytes.size(), bytes.data()});
+    Processor::NorvaneMIDIPacket produced{0x90, 60, 100, 0, 3, 3};
+    ASSERT_TRUE(TearDownSlot0());  // the log learns its categories on first use
+    // The host's event list keeps its capacity across Clear: grow it before counting.
+    Steinberg::Vst::Event spare{};
+    for (int i = 0; i < 16; ++i)
+        mHost.OutputEvents().addEvent(spare);
+    mHost.OutputEvents().Clear();
+    {
+        Norvane::testing::AllocationCounter allocations;
+        for (int block = 0; block < 8; ++block)
+        {
+            SetOutputValues(50, 5);
+            mData->mOutputDataPackets = records.data();
+            mData->mNumOutputDataPackets = static_cast<uint32_t>(records.size());
+            mData->mMidiOutputPackets = &produced;
+            mData->mNumMidiOutputPackets = 1;
+            ASSERT_TRUE(TearDownSlot0());
+        }
+        EXPECT_EQ(allocations.Count(), 0);
+    }
+    EXPECT_EQ(mManager.GetSlotQueues(0).mParamOutputQueue.read_available(), 400u);
+    EXPECT_EQ(mManager.GetSlotQueues(0).mMessageOutputQueue.ReadAvailable(), 32u);
+    EXPECT_EQ(mHost.OutputEvents().Events().size(), 8u);
 }
 
 } // namespace
