@@ -81,6 +81,12 @@ public:
     virtual const ParamValue* GetSlotParamValue(const SlotContext& context, uint32_t localIndex) const = 0;
     /// Whether the parameter object was changed since its slot was loaded.
     virtual bool IsSlotParamModified(const SlotContext& context, uint32_t localIndex) const = 0;
+    /// Message thread, after each output drain: applies the engine-driven parameter values that
+    /// the engine manager collected.
+    virtual void FlushEngineFeedback() = 0;
+    /// Message thread: while a preset is being loaded into the slot for preview, the instrument
+    /// of that preset (the preview instrument table); none otherwise.
+    virtual std::optional<int32_t> GetPreviewInstrumentId(uint32_t slot) const = 0;
 };
 
 } // namespace Norvane::WrapperLib

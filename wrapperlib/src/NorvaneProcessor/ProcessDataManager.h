@@ -31,6 +31,7 @@
 #include <vector>
 
 namespace Steinberg::Vst {
+struct Event;
 struct ProcessData;
 class IParameterChanges;
 }
@@ -170,18 +171,103 @@ public:
     /// are logged and nothing is written. No allocation; the lock is only tried.
     void WriteFeedbackStreams(uint32_t slot, const ProcessDataWithBuffers& data, uint32_t feedbackCount);
 
+    /// Audio or slot thread (the producer of the slot's parameter output queue): queues {id,
+    /// sample offset in `mReserved`, value} for the message thread. False, logged "No more space
+    /// available in the parameter output queue", when the queue is full. No lock, no allocation.
+    bool AddParameterPacketOnOutputQueue(const Processor::ParameterValuePacket& packet, uint32_t slot);
+
+    /// MIDI status values the mixer keeps per run record and passes to SetUpMidi and AddMidiPacket.
+    static constexpr int32_t kMidiStatusWaitForNote = 1;   ///< the first note-on starts the incoming processor
+    static constexpr int32_t kMidiStatusSwitchRequested = 2;  ///< packets wait in the pending queue
+    static constexpr int32_t kMidiStatusReleasesOnly = 4;  ///< only note-offs reach the engine
+
+    /// Audio or slot thread, after SetUpNorvaneProcessData: fills the record's MIDI input list, in
+    /// this order, from the slot's pending queue, its GUI queue (both only while `status` is not
+    /// 2) and the host's input events (at most the list's free room, logged beyond; only the
+    /// channel that "MIDI Channel" selects, all when it is 0). No lock, no allocation.
+    void SetUpMidi(const Steinberg::Vst::ProcessData& host, ProcessDataWithBuffers& data, uint32_t slot,
+                   PlugInHandler& handler, int32_t& status);
+
+    /// Audio or slot thread: admits one packet into the record's MIDI input list, keeping the
+    /// slot's held-note set. In status 2 (with `mayDefer`) the packet waits in the pending queue;
+    /// in status 1 a note-on waits there too and turns the status into 2; in status 4 only
+    /// note-offs pass. On slots 1 to 3 without instrument the packet is dropped unless a preset
+    /// transition is set. True when the packet is a note-on.
+    bool AddMidiPacket(uint32_t slot, PlugInHandler& handler, ProcessDataWithBuffers& data,
+                       const Processor::NorvaneMIDIPacket& packet, int32_t& status, bool mayDefer);
+
+    /// A host VST3 event as an engine MIDI packet (note-on, note-off, poly pressure); false, and
+    /// logged, for any other event (controllers and program changes reach the engine as
+    /// parameters).
+    static bool SteinbergToNorvaneMIDIPacket(const Steinberg::Vst::Event& event, Processor::NorvaneMIDIPacket& packet);
+
+    /// Fills a zeroed VST3 event (bus 0) from an engine MIDI packet: notes, and poly pressure,
+    /// controllers, channel pressure and pitch bend as LegacyMIDICCOutEvent. `channelWord` of 256
+    /// or more overrides the channel with its low byte. False when the packet has no VST3 form.
+    static bool MIDIPacketToSteinbergEvent(const Processor::NorvaneMIDIPacket& packet, Steinberg::Vst::Event& event,
+                                           uint16_t channelWord);
+
+    /// Notes the slot index's engine holds, as AddMidiPacket saw them.
+    int32_t GetHeldNoteCount(uint32_t slot) const { return mHeldNoteCount[slot]; }
+    bool IsNoteHeld(uint32_t slot, uint8_t note) const
+    {
+        return (mHeldNotes[slot][(note & 0x7F) / 64] >> (note % 64) & 1u) != 0;
+    }
+
+    /// Audio side of a slot's tear-down for the current processor: queues the engine's output
+    /// data records for the message thread, as many as the message output queue has free
+    /// entries ("overflow too many output messages" for the rest). A record of at most 8192 bytes
+    /// goes to the queue's pool, a larger one (or one the pool has no room for) to the heap,
+    /// unless its parameter may lose messages. Unbound engine ids are logged and skipped. The
+    /// list is emptied.
+    void QueueOutputData(uint32_t slot, ProcessDataWithBuffers& data, int32_t instrumentId);
+
+    /// Audio side of a slot's tear-down for the current processor: scales the engine's output
+    /// values into parameter units and queues them; a full queue sets the slot's overflow flag,
+    /// which stops the queueing until the next timer tick. The list is emptied unless the flag
+    /// was already set (the next set-up empties it).
+    void QueueOutputParameters(uint32_t slot, ProcessDataWithBuffers& data, PlugInHandler& handler);
+
+    /// Audio side of a slot's tear-down: hands the slot's MIDI to the host's output event list
+    /// as the routes say (with the default routes, what the engine produced).
+    void SendMidiToHost(uint32_t slot, const ProcessDataWithBuffers& data, const Steinberg::Vst::ProcessData& host);
+
+    /// Audio side of a slot's tear-down: the keyboard-note parameters follow the notes of the
+    /// block's MIDI output and input lists (the input wins), on the slot and, for slots above 0,
+    /// on slot 0's keyboard too.
+    void QueueKeyboardNotes(uint32_t slot, const ProcessDataWithBuffers& data);
+
+    bool IsParamOutputOverflowing(uint32_t slot) const { return mParamOutputOverflow[slot].load(); }
+
     /// The slot index's queues (0 to 3).
     SlotQueues& GetSlotQueues(uint32_t slot) { return mQueues->Slot(slot); }
 
     std::optional<uint32_t> GetMidiChannelParamId() const { return mMidiChannelParamId; }
     std::optional<uint32_t> GetKeyboardNoteBase() const { return mKeyboardNoteBase; }
 
+    /// Most records or packets of one queue that one timer tick delivers per slot.
+    static constexpr size_t kMaxOutputMessagesPerTick = 512;
+
     // ----- juce::Timer -----
+    /// Message thread, every 20 ms: for slots 0 to 2, frees the bytes the engine consumed and
+    /// delivers at most kMaxOutputMessagesPerTick data records and as many values of the engine's
+    /// output to the parameter manager (change kind 3), then clears the slot's output overflow;
+    /// finally asks the plug-in object to apply the engine-driven values. Before SetUp it only
+    /// logs.
     void timerCallback() override;
 
 protected:
     /// Nothing calls it; kept so that derived managers keep the operation order.
     virtual void Unused() {}
+    /// Audio or slot thread, inside SetUpMidi between the pending and the GUI packets.
+    virtual void OnSetUpMidi(uint32_t /*slot*/, ProcessDataWithBuffers& /*data*/) {}
+    /// Audio or slot thread: whether a packet that is no note reaches the engine.
+    /// Audio or slot thread, in the tear-down before MIDI goes to the host.
+    virtual void OnMidiOutput(uint32_t /*slot*/, const ProcessDataWithBuffers& /*data*/,
+                              const Steinberg::Vst::ProcessData& /*host*/)
+    {
+    }
+    virtual bool AcceptMidiPacket(uint32_t /*slot*/, const Processor::NorvaneMIDIPacket& /*packet*/) { return true; }
 
 private:
     /// The descriptor of a global id for the given instrument of its slot; null when unknown.
@@ -192,6 +278,16 @@ private:
     void TakeEditorValues(uint32_t slot, ProcessDataWithBuffers& data, PlugInHandler& handler);
     /// Appends the packet at `sampleOffset` and, for a parameter the pre-processor shares, its
     /// twin; a full list drops them.
+    /// Timer steps of one slot: the message output queue and the parameter output queue, each
+    /// drained up to kMaxOutputMessagesPerTick entries. May throw (queue discipline, the parameter
+    /// manager); the timer catches.
+    void DrainMessageOutputQueue(uint32_t slot);
+    void DrainParamOutputQueue(uint32_t slot);
+    /// The global id of the slot's parameter that the instrument binds to an engine id; logged
+    /// when none is.
+    static std::optional<uint32_t> FindParamIdOfEngineParam(int32_t instrumentId, uint32_t slot, uint32_t engineId);
+    /// Notes of one MIDI list into mNoteTable for the slot's keyboard-note parameters.
+    void MirrorMidiNotes(uint32_t slot, const Processor::NorvaneMIDIPacket* packets, uint32_t count);
     static void AppendValuePacket(ProcessDataWithBuffers& data, const ParamDescriptor& descriptor,
                                   const Processor::ParameterValuePacket& packet, int32_t sampleOffset);
 

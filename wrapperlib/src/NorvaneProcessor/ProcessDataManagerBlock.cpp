@@ -163,7 +163,6 @@ bool ProcessDataManager::AddParameterPacketOnAudioEngineQueue(ProcessDataWithBuf
 bool ProcessDataManager::TearDownNorvaneProcessData(ProcessDataWithBuffers& data, const Steinberg::Vst::ProcessData& host,
                                                     uint32_t slot, PlugInHandler& handler, bool current)
 {
-    (void)host;
     if (slot >= kSlotCount)
     {
         NORVANE_LOG_LOC("process", CLog::Error, "Wrong slot id in TearDownNorvaneProcessData: ", slot);
@@ -175,11 +174,20 @@ bool ProcessDataManager::TearDownNorvaneProcessData(ProcessDataWithBuffers& data
         NORVANE_LOG_LOC("process", CLog::Error, "Wrong InstrumentId in TearDownNorvaneProcessData: ", instrumentId);
         return false;
     }
+    if (current)
+        QueueOutputData(slot, data, instrumentId);
+    data.mNumOutputDataPackets = 0;
+    data.mOutputDataPackets = nullptr;
     if (!current)
         data.mNumOutputParameterPackets = 0;
+    else if (!mParamOutputOverflow[slot].load())
+        QueueOutputParameters(slot, data, handler);
     ReleaseDataMessages(slot, data);
     if (current)
         WriteFeedbackStreams(slot, data, handler.GetInfo().mFeedbackBuffers);
+    SendMidiToHost(slot, data, host);
+    if (current || slot == 0)
+        QueueKeyboardNotes(slot, data);
     return true;
 }
 

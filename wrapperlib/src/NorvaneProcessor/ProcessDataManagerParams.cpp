@@ -2,6 +2,7 @@
 #include "wrapperlib/src/NorvaneProcessor/ProcessDataManager.h"
 
 #include "basictools/log/CLog.h"
+#include "wrapperlib/src/NorvaneProcessor/IEngineHostController.h"
 #include "wrapperlib/src/Params/IParamManager.h"
 #include "wrapperlib/src/Params/IParametersModifier.h"
 #include "wrapperlib/src/Params/InstrumentParamDescArray.h"
@@ -82,7 +83,12 @@ bool ProcessDataManager::PushParamDataToProcessorFromUIThread(uint32_t paramId, 
     {
         float value = 0.0f;
         std::memcpy(&value, bytes, sizeof(float));
-        const int32_t instrumentId = mModifier != nullptr ? static_cast<int32_t>(mModifier->GetSlotInstrumentId(slot)) : 0;
+        // While a preset loads for preview, its instrument takes the value.
+        const std::optional<int32_t> previewId =
+            mController != nullptr ? mController->GetPreviewInstrumentId(slot) : std::nullopt;
+        const int32_t instrumentId =
+            previewId ? *previewId
+                      : (mModifier != nullptr ? static_cast<int32_t>(mModifier->GetSlotInstrumentId(slot)) : 0);
         if (!mQueues->Slot(slot).mParamInputQueue.push(ParamInputEntry{static_cast<uint32_t>(instrumentId), paramId, value}))
         {
             CLog::Log("message", CLog::Error, kPushFunctionName, " Push failed in mParamInputQueue for param ",

@@ -5,8 +5,11 @@
 #include "wrapperlib/src/NorvaneProcessor/testsupport/TableHandler.h"
 #include "wrapperlib/src/Params/IParametersModifier.h"
 #include "wrapperlib/src/Params/ParamIds.h"
+#include "wrapperlib/src/testsupport/HostProcessData.h"
 #include "wrapperlib/src/testsupport/TestInstrument.h"
 #include "wrapperlib/src/testsupport/TestParamManager.h"
+
+#include "pluginterfaces/vst/ivstevents.h"
 
 #include <gtest/gtest.h>
 
@@ -195,6 +198,19 @@ TEST_F(ProcessDataManagerParamsTest, KeyboardNotesOfSlotZeroPlayOnAllFourSlotInd
     }
 }
 
+TEST_F(ProcessDataManagerParamsTest, WhileAPresetLoadsForPreviewItsInstrumentTakesTheValues)
+{
+    mHost.mPreviewInstruments[0] = 77;
+    ASSERT_TRUE(PushFloat(mCutoff, 0.4f));
+    mHost.mPreviewInstruments.clear();
+    ASSERT_TRUE(PushFloat(mCutoff, 0.5f));
+    ParamInputEntry entry;
+    ASSERT_TRUE(mManager.GetSlotQueues(0).mParamInputQueue.pop(entry));
+    EXPECT_EQ(entry.mInstrumentId, 77u);
+    ASSERT_TRUE(mManager.GetSlotQueues(0).mParamInputQueue.pop(entry));
+    EXPECT_EQ(entry.mInstrumentId, static_cast<uint32_t>(mInstrument.GetId()));
+}
+
 TEST_F(ProcessDataManagerParamsTest, FloatValuesAreQueuedWithTheSlotsInstrument)
 {
     ASSERT_TRUE(PushFloat(mCutoff, 0.4f));
@@ -233,6 +249,50 @@ TEST_F(ProcessDataManagerParamsTest, UnknownSlotOrParameterIsRefused)
     EXPECT_TRUE(mLog.Contains("out of range param id 5000000\n[LOG] ## slot_id = 5"));
     EXPECT_FALSE(PushFloat(MakeVstParamId(0, 4000), 1.0f));
     EXPECT_TRUE(mLog.Contains("message could not be delivered because descriptor does not exist for param "));
+}
+
+// Tear-down of a block on slot 1 whose engine produced note 60 at velocity 100 and received a
+// release of note 62: the keyboard-note parameters of slots 1 and 0 follow, and the host gets the
+// engine's notes.
+TEST_F(ProcessDataManagerParamsTest, NotesOfABlockDriveTheKeyboardsAndReachTheHost)
+{
+    mParams.SetSlotInstrument(1, mInstrument.GetId());
+    mModifier.mInstrumentIds[1] = static_cast<uint32_t>(mInstrument.GetId());
+    mManager.RefreshSlotSnapshot(1);
+    PlugInHandler handler("Fake", mInstrument.GetId(), nullptr, nullptr);
+    Norvane::testing::HostProcessData host({}, {2}, 64);
+    auto data = std::make_unique<ProcessDataWithBuffers>();
+    Processor::NorvaneMIDIPacket produced[2];
+    produced[0].mStatus = 0x90;
+    produced[0].mData1 = 60;
+    produced[0].mData2 = 100;
+    produced[0].mSampleOffset = 12;
+    produced[1].mStatus = 0xC0;  // no VST3 form
+    data->mMidiOutputPackets = produced;
+    data->mNumMidiOutputPackets = 2;
+    data->MidiInput()[0].mStatus = 0x80;
+    data->MidiInput()[0].mData1 = 62;
+    data->mNumMidiPackets = 1;
+
+    ASSERT_TRUE(mManager.TearDownNorvaneProcessData(*data, host.Data(), 1, handler, true));
+
+    const std::vector<Steinberg::Vst::Event>& events = host.OutputEvents().Events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].type, Steinberg::Vst::Event::kNoteOnEvent);
+    EXPECT_EQ(events[0].sampleOffset, 12);
+    EXPECT_EQ(events[0].noteOn.pitch, 60);
+
+    std::map<uint32_t, float> values;
+    Processor::ParameterValuePacket packet;
+    while (mManager.GetSlotQueues(1).mParamOutputQueue.pop(packet))
+        values[packet.mIndex] = packet.mValue;
+    const std::map<uint32_t, float> expected = {
+        {MakeVstParamId(1, mKeyboardNote1 + 60), 0.78740156f},
+        {MakeVstParamId(0, mKeyboardNote1 + 60), 0.78740156f},
+        {MakeVstParamId(1, mKeyboardNote1 + 62), 0.0f},
+        {MakeVstParamId(0, mKeyboardNote1 + 62), 0.0f},
+    };
+    EXPECT_EQ(values, expected);
 }
 
 } // namespace

@@ -303,6 +303,15 @@ public:
     {
         return mModified.count({context.mSlotIndex, localIndex}) != 0;
     }
+    void FlushEngineFeedback() override { ++mFeedbackFlushCount; }
+    std::optional<int32_t> GetPreviewInstrumentId(uint32_t slot) const override
+    {
+        const auto found = mPreviewInstruments.find(slot);
+        return found != mPreviewInstruments.end() ? std::optional<int32_t>(found->second) : std::nullopt;
+    }
+
+    int mFeedbackFlushCount = 0;
+    std::map<uint32_t, int32_t> mPreviewInstruments;
 
 private:
     const ParamValue* Find(uint32_t slot, uint32_t localIndex) const
