@@ -1,6 +1,7 @@
 #include "basictools/stlutils/CheckedNumbers.h"
 
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <clocale>
 #include <cstdlib>
@@ -114,6 +115,15 @@ float StoF(std::string_view text, std::size_t* pos)
 double StoD(std::string_view text, std::size_t* pos)
 {
     return Read<double>("stod", text, pos, [](const char* b, char** e) { return strtod_l(b, e, CLocale()); });
+}
+
+std::string FixedText(double value)
+{
+    // std::to_chars writes "%f" digit for digit, sign of NaN included; the largest double needs
+    // 309 digits before the point.
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, 6);
+    return std::string(buffer, result.ptr);
 }
 
 } // namespace Norvane::stlutils

@@ -7,6 +7,8 @@
 //   whatever the standard library says;
 // - numbers are read in the C locale, whatever the process locale is.
 // Thread-safe; they allocate nothing except for the exception on failure.
+// FixedText is the writing twin: printf's "%f" (fixed notation, six decimals; "nan", "-nan", "inf",
+// "-inf" for the special values) in the C locale, whatever the process locale is.
 #pragma once
 
 #include <cstddef>
@@ -22,5 +24,7 @@ unsigned long StoUL(std::string_view text, std::size_t* pos = nullptr, int base 
 unsigned long long StoULL(std::string_view text, std::size_t* pos = nullptr, int base = 10);
 float StoF(std::string_view text, std::size_t* pos = nullptr);
 double StoD(std::string_view text, std::size_t* pos = nullptr);
+
+std::string FixedText(double value);
 
 } // namespace Norvane::stlutils

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
+#include <limits>
 #include <locale>
 #include <stdexcept>
 #include <string>
@@ -75,4 +77,22 @@ TEST(CheckedNumbers, IgnoreTheProcessLocale)
     std::setlocale(LC_NUMERIC, saved.c_str());
     EXPECT_FLOAT_EQ(value, 0.5f);
     EXPECT_EQ(pos, 3u);
+}
+
+TEST(CheckedNumbers, FixedTextWritesLikePrintfInTheCLocale)
+{
+    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    const double values[] = {0.0, -0.0, 0.5, -1.25, 1.0 / 3.0, 0.0000005, 123456789.987654321, 1e300,
+                             std::numeric_limits<double>::max(), std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+                             -std::numeric_limits<double>::quiet_NaN()};
+    for (const double value : values)
+    {
+        std::setlocale(LC_NUMERIC, "C");
+        char expected[400];
+        std::snprintf(expected, sizeof(expected), "%f", value);
+        std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+        EXPECT_EQ(FixedText(value), expected);
+    }
+    std::setlocale(LC_NUMERIC, saved.c_str());
 }

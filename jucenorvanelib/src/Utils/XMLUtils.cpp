@@ -2,8 +2,8 @@
 
 #include "basictools/math/ArithmeticExpression.h"
 #include "basictools/stlutils/CException.h"
+#include "basictools/stlutils/CheckedNumbers.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <type_traits>
@@ -28,23 +28,11 @@ std::string ValueOf(const xml_tools::Attribute& attribute)
     NORVANE_THROW(prefix + "Attribute (" + name + ") required not defined");
 }
 
-// printf's "%f" (fixed, six decimals) in the C locale, whatever the host set.
-std::string FixedText(double value)
-{
-    if (std::isnan(value))
-        return std::signbit(value) ? "-nan" : "nan";
-    if (std::isinf(value))
-        return value < 0 ? "-inf" : "inf";
-    char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, 6);
-    return std::string(buffer, result.ptr);
-}
-
 template <typename T>
 std::string NumberText(T value)
 {
     if constexpr (std::is_floating_point_v<T>)
-        return FixedText(value);
+        return Norvane::stlutils::FixedText(value);
     else
         return std::to_string(+value); // unary + prints unsigned char and bool as numbers
 }
@@ -104,7 +92,7 @@ T ReadNumber(const xml_tools::Attribute& attribute, const std::string& name, con
     const bool fits = Convert<T>(evaluated, value);
     if (!fits || value > maximum)
         NORVANE_THROW(errorPrefix + "attribute " + name + " too big: " +
-                      (fits ? NumberText<T>(value) : FixedText(evaluated)) + " (max " + NumberText<T>(maximum) + ")");
+                      (fits ? NumberText<T>(value) : Norvane::stlutils::FixedText(evaluated)) + " (max " + NumberText<T>(maximum) + ")");
     return value;
 }
 

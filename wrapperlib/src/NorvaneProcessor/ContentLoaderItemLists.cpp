@@ -58,17 +58,6 @@ std::string WholeText(double value)
     return text;
 }
 
-// printf's "%f": six decimals (the C locale is the process's numeric locale).
-std::string FixedText(double value)
-{
-    std::ostringstream stream;
-    stream.imbue(std::locale::classic());
-    stream.setf(std::ios::fixed);
-    stream.precision(6);
-    stream << value;
-    return stream.str();
-}
-
 // A float in the default stream notation: six significant digits, "1e+06" for one million.
 std::string FloatText(float value)
 {
@@ -358,7 +347,7 @@ const ItemList& ContentLoader::GetPrecomputedFromToList(ItemList* target, const 
         if (integral)
             key = "__From" + WholeText(start) + "_Step" + WholeText(stepValue) + "_Nb" + std::to_string(count);
         else
-            key = "__From" + FixedText(start) + "_Step" + FixedText(stepValue) + "_Nb" + std::to_string(count);
+            key = "__From" + Norvane::stlutils::FixedText(start) + "_Step" + Norvane::stlutils::FixedText(stepValue) + "_Nb" + std::to_string(count);
     }
     if (!prefix.empty())
         key += "_" + prefix;

@@ -1,5 +1,6 @@
 #include "wrapperlib/src/Params/ParameterUndoableChange.h"
 
+#include "basictools/stlutils/CheckedNumbers.h"
 #include "jucenorvanelib/src/Preset/IPresetManager.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/IParamManager.h"
@@ -9,7 +10,6 @@
 #include "public.sdk/source/vst/vstparameters.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <stdexcept>
 #include <utility>
@@ -114,9 +114,7 @@ std::string ParameterUndoableChange::ValueText(const ParamValue& value) const
     if (IsInternalParamId(mParamId) || hostParam == nullptr)
     {
         // Printed like "%f" (six decimals, C locale), then cut to three decimals.
-        char buffer[64];
-        const auto result = std::to_chars(buffer, buffer + sizeof(buffer), normalised, std::chars_format::fixed, 6);
-        std::string text(buffer, static_cast<size_t>(result.ptr - buffer));
+        std::string text = Norvane::stlutils::FixedText(normalised);
         text.resize(text.size() >= 3 ? text.size() - 3 : 0);
         return text;
     }

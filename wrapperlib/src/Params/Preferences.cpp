@@ -7,7 +7,6 @@
 #include "basictools/xml/XMLPrinter.h"
 #include "basictools/xml/XMLTools.h"
 
-#include <charconv>
 #include <exception>
 #include <fstream>
 #include <memory>
@@ -32,15 +31,6 @@ float ReadFloat(std::string_view text)
     {
         return 0.0f;
     }
-}
-
-// "%f": six decimals, in the C locale whatever the process locale is.
-std::string FormatFloat(float value)
-{
-    char buffer[384];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof(buffer), static_cast<double>(value), std::chars_format::fixed, 6);
-    return std::string(buffer, static_cast<size_t>(result.ptr - buffer));
 }
 
 std::string_view ValueOf(const xml_tools::Attribute* attribute)
@@ -173,9 +163,9 @@ bool Preferences::Save()
             xml_tools::AddAttribute(document, node, attribute, value);
         };
         for (const FloatEntry& entry : mParamValues)
-            addEntry("param", entry.mName, "value", FormatFloat(entry.mValue));
+            addEntry("param", entry.mName, "value", Norvane::stlutils::FixedText(entry.mValue));
         for (const auto& [name, value] : mGuiValues)
-            addEntry("gui", name, "value", FormatFloat(value));
+            addEntry("gui", name, "value", Norvane::stlutils::FixedText(value));
         for (const auto& [name, text] : mGuiTexts)
             addEntry("guiStr", name, "value", text);
         for (const DataEntry& entry : mParamData)

@@ -7,7 +7,6 @@
 #include "wrapperlib/src/actions/IParamActionHost.h"
 #include "wrapperlib/src/actions/MultipleParams.h"
 
-#include <charconv>
 #include <limits>
 #include <stdexcept>
 
@@ -34,14 +33,6 @@ double LeadingNumber(const std::string& text)
     }
 }
 
-// printf's "%f" in the C locale.
-std::string FixedText(double value)
-{
-    char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, 6);
-    return std::string(buffer, result.ptr);
-}
-
 } // namespace
 
 std::unique_ptr<ParamForcer> ParamForcer::Create(xml_tools::Node& element, const ParamIdResolverFunction& resolver,
@@ -54,7 +45,7 @@ std::unique_ptr<ParamForcer> ParamForcer::Create(xml_tools::Node& element, const
         NORVANE_THROW("ParamForcer: you must specify a val ");
     const double value = LeadingNumber(std::string(valAttribute->value(), valAttribute->value_size()));
     if (!(value >= 0.0 && value <= 1.0))
-        NORVANE_THROW("ParamForcer: val attribute's value must be 0 <= x <= 1, but is " + FixedText(value));
+        NORVANE_THROW("ParamForcer: val attribute's value must be 0 <= x <= 1, but is " + Norvane::stlutils::FixedText(value));
 
     std::unique_ptr<ParamForcer> forcer(new ParamForcer(static_cast<float>(value), std::move(ids), host));
     for (const uint32_t id : forcer->mParamIds)

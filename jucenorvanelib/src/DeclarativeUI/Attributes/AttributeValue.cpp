@@ -1,5 +1,7 @@
 #include "jucenorvanelib/src/DeclarativeUI/Attributes/AttributeValue.h"
 
+#include "basictools/stlutils/CheckedNumbers.h"
+
 #include <cfloat>
 #include <charconv>
 #include <limits>
@@ -17,14 +19,12 @@ constexpr std::string_view kNumberPrefix = "Number attribute '";
 constexpr double kTwoPow63 = 9223372036854775808.0;
 constexpr double kTwoPow64 = 18446744073709551616.0;
 
-// The value's text inside a failure message. std::to_chars formats in the C locale; "%f" is fixed
-// notation with six decimals, which to_chars writes digit for digit like glibc's printf (the
-// largest double needs 309 digits before the point).
+// The value's text inside a failure message: integers in decimal, doubles as "%f", in the C locale.
 using Payload = std::variant<bool, std::int64_t, std::uint64_t, double, std::string, const std::string*, juce::Colour>;
 
 std::string MessageText(const Payload& payload)
 {
-    char buffer[400];
+    char buffer[24]; // the longest 64-bit integer has 20 digits and a sign
     char* const end = buffer + sizeof(buffer);
     switch (payload.index())
     {
@@ -35,7 +35,7 @@ std::string MessageText(const Payload& payload)
     case 2:
         return std::string(buffer, std::to_chars(buffer, end, std::get<2>(payload)).ptr);
     case 3:
-        return std::string(buffer, std::to_chars(buffer, end, std::get<3>(payload), std::chars_format::fixed, 6).ptr);
+        return Norvane::stlutils::FixedText(std::get<3>(payload));
     case 4:
         return std::get<4>(payload);
     case 5:
