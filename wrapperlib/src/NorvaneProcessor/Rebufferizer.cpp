@@ -180,22 +180,17 @@ bool Rebufferizer::SetFixedHostBlockSize(std::optional<uint32_t> hostBlockSize)
 {
     if (hostBlockSize && *hostBlockSize >= kChannelBufferSize)
     {
-        mFixedHostBlockSizeOn = false;
+        mFixedHostBlockSize.reset();
         return false;
     }
-    mFixedHostBlockSizeOn = hostBlockSize.has_value();
-    if (mFixedHostBlockSizeOn)
-    {
-        mFixedHostBlockSize = *hostBlockSize;
+    mFixedHostBlockSize = hostBlockSize;
+    if (mFixedHostBlockSize)
         mFill = 0;
-    }
     return true;
 }
 
 std::optional<uint32_t> Rebufferizer::GetFixedHostBlockSize() const
 {
-    if (!mFixedHostBlockSizeOn)
-        return std::nullopt;
     return mFixedHostBlockSize;
 }
 
@@ -233,7 +228,7 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& host, EngineBlockRunner& runn
     const uint32_t blockSize = mInfo.mBlockSize;
     const uint32_t hostFrames = host.mNumFrames;
     const bool direct =
-        mFixedHostBlockSizeOn && hostFrames == mFixedHostBlockSize && mFixedHostBlockSize % blockSize == 0;
+        mFixedHostBlockSize && hostFrames == *mFixedHostBlockSize && *mFixedHostBlockSize % blockSize == 0;
 
     const uint32_t sideInputs = version >= 4 ? std::min(host.mNumExtraBuffers, mInfo.mExtraBuffers) : 0;
     // The engine writes one list per announced slot into the record's slot array: never announce

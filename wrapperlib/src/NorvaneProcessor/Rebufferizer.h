@@ -163,8 +163,7 @@ private:
     float mBlockSongPosition = 0.0f;
     uint8_t mBlockPlaying = 0;
 
-    uint32_t mFixedHostBlockSize = 0;
-    bool mFixedHostBlockSizeOn = false;
+    std::optional<uint32_t> mFixedHostBlockSize;
 
     uint32_t mBlocksThisCall = 0;
     bool mShortHostBlock = false;
