@@ -143,7 +143,6 @@ public:
     // Names used by the plug-in object: select a user configuration by name and tell the listeners;
     // with an empty user list the working copy takes the name.
     void SelectMIDIConfig(const std::string& name);
-    MidiAssignmentConfig& GetCurrentMIDIConfig(bool fallback) { return GetCurrentMidiConfig(fallback); }
     bool SetMIDICCAssigned(uint32_t paramId, int32_t cc, int32_t channel, bool fallback)
     {
         return SetMIDICCAssigned(static_cast<int32_t>(paramId), cc, channel, fallback, false);

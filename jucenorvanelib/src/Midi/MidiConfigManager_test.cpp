@@ -273,7 +273,7 @@ TEST(MidiConfigManagerTest, ThePlugInObjectsSelectionByNameAndTakeoverSetting)
     EXPECT_FALSE(manager.LoadMIDIConfigs(true));
     EXPECT_TRUE(manager.IsLoaded());
     manager.SelectMIDIConfig("Generic MIDI Controller");
-    EXPECT_EQ(manager.GetCurrentMIDIConfig(false).mName, "Generic MIDI Controller");
+    EXPECT_EQ(manager.GetCurrentMidiConfig(false).mName, "Generic MIDI Controller");
     EXPECT_EQ(listener.configChanges, 1);
 
     manager.SetMIDICCAssigned(kP, 3, 4, false, false);

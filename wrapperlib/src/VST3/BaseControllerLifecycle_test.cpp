@@ -325,7 +325,7 @@ TEST_F(BaseControllerLifecycleTest, ControllersFileSelectsTheGenericControllerWi
             controller->GetReservedInternalParamInterface(ReservedInternalParam::kMIDIController, 0);
         EXPECT_EQ(param.GetValue().GetFloat(), withControllersFile ? 0.5f : 0.0f);
         EXPECT_EQ(controller->GetMidiControllerName(), withControllersFile ? "Generic MIDI Controller" : "");
-        EXPECT_EQ(controller->GetCurrentMIDIConfig(false).mName, withControllersFile ? "Generic MIDI Controller" : "");
+        EXPECT_EQ(controller->GetCurrentMidiConfig(false).mName, withControllersFile ? "Generic MIDI Controller" : "");
         controller->terminate();
         controller->release();
     }

@@ -124,7 +124,7 @@ void BindPartMidiParameters(int32_t referenceInstrumentId, int32_t partInstrumen
             configuration.LoadFallbackMIDIConfigs(candidates[index], index == 0);
             break;
         }
-    configuration.SelectMIDIConfig(configuration.GetCurrentMIDIConfig(false).mName);
+    configuration.SelectMIDIConfig(configuration.GetCurrentMidiConfig(false).mName);
     BindPartMidiParameters(referenceInstrumentId, partInstrumentId, tables, slot, configuration);
 }
 
