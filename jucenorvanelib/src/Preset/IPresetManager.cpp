@@ -3,13 +3,13 @@
 #include "basictools/log/CLog.h"
 #include "basictools/resources/Resources.h"
 #include "basictools/stlutils/CException.h"
+#include "basictools/stlutils/CheckedNumbers.h"
 #include "jucenorvanelib/src/Preset/InstrumentTable.h"
 #include "jucenorvanelib/src/Preset/PresetFiles.h"
 #include "jucenorvanelib/src/Preset/PresetVersions.h"
 #include "jucenorvanelib/src/PresetBrowser/PresetLoadRequest.h"
 #include "jucenorvanelib/src/PresetBrowser/PresetLoader.h"
 
-#include <cstdio>
 #include <fstream>
 #include <stdexcept>
 #include <utility>
@@ -282,9 +282,7 @@ void IPresetManager::GetPartParamIds(std::vector<uint32_t>& out, uint32_t part)
 void IPresetManager::GetInstrumentParamValueText(std::pair<std::string, std::string>& out, int /*instrument*/,
                                                  const std::string& name, float value)
 {
-    char text[64];
-    std::snprintf(text, sizeof(text), "%f", static_cast<double>(value));
-    out = {name, text};
+    out = {name, stlutils::FixedText(static_cast<double>(value))};
 }
 
 void IPresetManager::GetMidiAssignableParamIds(std::vector<uint32_t>& out, uint32_t part)

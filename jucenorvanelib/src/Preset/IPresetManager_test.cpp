@@ -10,6 +10,10 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include <clocale>
+#include <string>
+#include <utility>
+
 
 namespace Norvane::testing {
 namespace {
@@ -352,6 +356,17 @@ TEST_F(PresetManagerTest, TemporaryFilesRefuseNamesThatLeaveTheFolder)
         EXPECT_TRUE(log.Contains("temporary preset file refused")) << log.Text();
     }
     EXPECT_FALSE(std::filesystem::exists(mFolder.Path() / "Lead"));
+}
+
+TEST_F(PresetManagerTest, InstrumentValueTextsArePrintedInTheCLocale)
+{
+    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr);
+    std::pair<std::string, std::string> text;
+    mManager.GetInstrumentParamValueText(text, 103, "Cutoff", 0.5f);
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    EXPECT_EQ(text.first, "Cutoff");
+    EXPECT_EQ(text.second, "0.500000");
 }
 
 } // namespace
