@@ -7,6 +7,7 @@
 #include "wrapperlib/src/testsupport/PluginProgramData.h"
 #include "wrapperlib/src/testsupport/TestHostApplication.h"
 #include "wrapperlib/src/testsupport/Vst3BundleHost.h"
+#include "wrapperlib/src/testsupport/ZeroAfterText.h"
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
@@ -25,6 +26,7 @@ namespace {
 
 using namespace Steinberg;
 using Norvane::testing::Vst3Bundle;
+using Norvane::testing::ZeroAfterText;
 
 const std::filesystem::path kBundle = KESTREL_VST3_BUNDLE;
 
@@ -39,18 +41,6 @@ std::string RunCommand(const std::string& command)
         output += buffer;
     pclose(pipe);
     return output;
-}
-
-template <size_t N, typename Char>
-bool ZeroAfterText(const Char (&field)[N])
-{
-    size_t i = 0;
-    while (i < N && field[i] != 0)
-        ++i;
-    for (; i < N; ++i)
-        if (field[i] != 0)
-            return false;
-    return true;
 }
 
 std::string Narrow(const char16* text)

@@ -15,12 +15,9 @@
 #include "wrapperlib/src/Params/ParamChangeOrigin.h"
 
 #include "basictools/log/CLog.h"
-#include "basictools/stlutils/StringUtils.h"
 #include "basictools/platform/Platform.h"
 #include "basictools/resources/Resources.h"
 #include "jucenorvanelib/src/Performance/PerformanceManagerImpl.h"
-
-#include "pluginterfaces/vst/ivsthostapplication.h"
 
 #include <juce_events/juce_events.h>
 
@@ -244,16 +241,7 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
         mContentLoader.reset(CreateContentLoader(instrumentId, true, mControllerNames));
         mContentLoader->SetHostTypeDetector([] { return DetectHost(); });
 
-        mHostName.clear();
-        if (FUnknownPtr<Vst::IHostApplication> application(context); application)
-        {
-            Vst::String128 name = {};
-            if (application->getName(name) == kResultOk)
-            {
-                name[127] = 0;
-                mHostName = StringUtils::Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(name)));
-            }
-        }
+        mHostName = HostIdentification::ReadHostName(context);
 
         if (mContentLoader->Load(mParamXML, mHostName) == MultiThreadLoader::Failed)
             return kResultFalse;

@@ -1,8 +1,8 @@
 #include "wrapperlib/src/VST3/HostIdentification.h"
 
-#include "pluginterfaces/vst/ivsthostapplication.h"
+#include "basictools/stlutils/StringUtils.h"
 
-#include <juce_core/juce_core.h>
+#include "pluginterfaces/vst/ivsthostapplication.h"
 
 namespace Norvane::WrapperLib::HostIdentification {
 
@@ -41,8 +41,7 @@ std::string ReadHostName(FUnknown* context)
     if (application->getName(name) == kResultOk)
     {
         name[127] = 0;
-        result = juce::String(juce::CharPointer_UTF16(reinterpret_cast<const juce::CharPointer_UTF16::CharType*>(name)))
-                     .toStdString();
+        result = StringUtils::Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(name)));
     }
     application->release();
     return result;

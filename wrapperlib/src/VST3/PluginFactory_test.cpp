@@ -1,6 +1,7 @@
 #include "wrapperlib/src/VST3/PluginFactory.h"
 
 #include "wrapperlib/src/VST3/ControllerCreation.h"
+#include "wrapperlib/src/testsupport/ZeroAfterText.h"
 
 #include "basictools/testsupport/LogCapture.h"
 
@@ -15,6 +16,7 @@ namespace Norvane::WrapperLib {
 namespace {
 
 using namespace Steinberg;
+using Norvane::testing::ZeroAfterText;
 
 const TUID kControllerClassId = INLINE_UID(0x11111111, 0x22222222, 0x33333333, 0x44444444);
 const TUID kUnknownClassId = INLINE_UID(0x55555555, 0x66666666, 0x77777777, 0x88888888);
@@ -58,18 +60,6 @@ PluginFactory::ClassDescription ControllerClass()
     description.mSdkVersion = "VST 3.7.5";
     description.mCreate = &CreateController<FlakyController>;
     return description;
-}
-
-template <size_t N, typename Char>
-bool ZeroAfterText(const Char (&field)[N])
-{
-    size_t i = 0;
-    while (i < N && field[i] != 0)
-        ++i;
-    for (; i < N; ++i)
-        if (field[i] != 0)
-            return false;
-    return true;
 }
 
 TEST(PluginFactoryTest, FailingConstructionGivesNullAndTheNextInstanceIsCreated)
