@@ -94,7 +94,6 @@ struct MappingEngineCaches
     std::unordered_map<int32_t, std::vector<MappingTarget>> mTargets;
     std::vector<std::pair<int32_t, float>> mBases;
     uint64_t mViewGeneration = 0;
-    std::set<int32_t> mFixedMappingParams;
 
     void Clear()
     {
