@@ -149,6 +149,8 @@ public:
     static constexpr uint32_t kSlotCount = 3;
     static constexpr size_t kInstrumentCount = ParamMappingInstrumentData::kInstrumentCount;
     static constexpr size_t kMaxTargetsPerDestination = 36;
+    // A chain of mappings (a mappable destination driving others) deeper than this can only be a loop.
+    static constexpr int kMaxChainDepth = 8;
 
     ParamMappingMgr(IParamManager& controller, JuceNorvaneLib::MidiConfigManager* midiConfigManager,
                     const InstrumentParamDescProxy& descriptorProxy);
