@@ -94,7 +94,6 @@ struct MappingEngineCaches
     std::unordered_map<int32_t, std::vector<MappingTarget>> mTargets;
     std::vector<std::pair<int32_t, float>> mBases;
     uint64_t mViewGeneration = 0;
-    std::set<int32_t> mFixedMappingParams;
 
     void Clear()
     {
@@ -150,6 +149,8 @@ public:
     static constexpr uint32_t kSlotCount = 3;
     static constexpr size_t kInstrumentCount = ParamMappingInstrumentData::kInstrumentCount;
     static constexpr size_t kMaxTargetsPerDestination = 36;
+    // A chain of mappings (a mappable destination driving others) deeper than this can only be a loop.
+    static constexpr int kMaxChainDepth = 8;
 
     ParamMappingMgr(IParamManager& controller, JuceNorvaneLib::MidiConfigManager* midiConfigManager,
                     const InstrumentParamDescProxy& descriptorProxy);

@@ -100,8 +100,6 @@ void ParamMappingMgr::EngineForSource(const MappingEngineView& view, int32_t sou
                                       std::vector<std::pair<int32_t, float>>& out, MappingEngineCaches& caches,
                                       int depth) const
 {
-    // A chain longer than this can only be a loop of mappings.
-    constexpr int kMaxChainDepth = 8;
     if (depth > kMaxChainDepth)
         return;
     const auto destinations = view.mSourceDestinations.find(source);

@@ -353,8 +353,6 @@ void ParamMappingMgr::ComputeForSource(int32_t source, float value, const Mappin
                                        std::vector<std::pair<int32_t, float>>& out, MappingEngineCaches& caches,
                                        int depth) const
 {
-    // A chain longer than this can only be a loop of mappings.
-    constexpr int kMaxChainDepth = 8;
     if (depth > kMaxChainDepth)
         return;
     auto cached = caches.mDestinations.find(source);
@@ -521,8 +519,6 @@ void ParamMappingMgr::ApplyBaseValue(uint32_t origin, int32_t destination, float
 
 void ParamMappingMgr::PropagateSourceEdit(uint32_t origin, int32_t source, float value)
 {
-    // Knob chains deeper than this can only be loops.
-    constexpr int kMaxChainDepth = 8;
     if (mPropagationDepth > kMaxChainDepth)
         return;
     int32_t destination = -1;
