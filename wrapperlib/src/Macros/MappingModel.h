@@ -7,7 +7,7 @@
 #pragma once
 
 #include "wrapperlib/src/Macros/ParamMappingInstrumentData.h"
-#include "wrapperlib/src/Params/Fnv1aHash.h"
+#include "basictools/stlutils/Fnv1aHash.h"
 
 #include <array>
 #include <cstdint>
@@ -104,8 +104,8 @@ struct MappingParamRef
     int32_t mDecodeSlot = 0;
 };
 
-using MappingIdMap = std::unordered_map<int32_t, MappableSource, InstrumentIdHash>;
-using MappingRefMap = std::unordered_map<int32_t, MappingParamRef, InstrumentIdHash>;
+using MappingIdMap = std::unordered_map<int32_t, MappableSource, stlutils::InstrumentIdHash>;
+using MappingRefMap = std::unordered_map<int32_t, MappingParamRef, stlutils::InstrumentIdHash>;
 
 // The mapping state of one slot.
 struct MappingSlotState

@@ -7,7 +7,7 @@
 // read afterwards; both functions may be called from any thread.
 #pragma once
 
-#include "wrapperlib/src/Params/Fnv1aHash.h"
+#include "basictools/stlutils/Fnv1aHash.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -103,7 +103,7 @@ enum ParamAttribute : uint32_t
     kParamAttributeCount
 };
 
-using ParamAttributeMap = std::unordered_map<std::string, ParamAttribute, NameHash, std::equal_to<>>;
+using ParamAttributeMap = std::unordered_map<std::string, ParamAttribute, stlutils::NameHash, std::equal_to<>>;
 
 // Name -> number of the 81 attributes.
 const ParamAttributeMap& ParamAttributeIndex();

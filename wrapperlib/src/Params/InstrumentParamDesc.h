@@ -21,7 +21,7 @@
 #pragma once
 
 #include "basictools/math/mapping/TablePotardMapping.h"
-#include "wrapperlib/src/Params/Fnv1aHash.h"
+#include "basictools/stlutils/Fnv1aHash.h"
 #include "wrapperlib/src/Params/ItemList.h"
 #include "wrapperlib/src/Params/ParamDescriptor.h"
 
@@ -189,7 +189,7 @@ private:
         IndexedDescriptorList mPreset;
     };
 
-    std::unordered_map<std::string, uint32_t, NameHash, std::equal_to<>> mIndexByName;
+    std::unordered_map<std::string, uint32_t, stlutils::NameHash, std::equal_to<>> mIndexByName;
     // Engine parameter index -> local index (bit 31 for internal).
     std::map<uint32_t, uint32_t> mEngineBinding;
     // Controller number -> up to 17 local indices.

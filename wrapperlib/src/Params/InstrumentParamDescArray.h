@@ -15,7 +15,7 @@
 #pragma once
 
 #include "basictools/log/CSingleton.h"
-#include "wrapperlib/src/Params/Fnv1aHash.h"
+#include "basictools/stlutils/Fnv1aHash.h"
 #include "wrapperlib/src/Params/InstrumentParamDesc.h"
 
 #include "pluginterfaces/base/funknown.h"
@@ -74,7 +74,7 @@ public:
     std::string FormatParamNames(int32_t instrumentId) const;
 
 private:
-    std::unordered_map<int32_t, std::unique_ptr<InstrumentParamDesc>, InstrumentIdHash> mInstruments;
+    std::unordered_map<int32_t, std::unique_ptr<InstrumentParamDesc>, stlutils::InstrumentIdHash> mInstruments;
 };
 
 } // namespace Norvane::WrapperLib

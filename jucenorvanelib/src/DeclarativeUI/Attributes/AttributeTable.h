@@ -33,6 +33,7 @@
 // afterwards; reading takes no lock.
 #pragma once
 
+#include "basictools/stlutils/Fnv1aHash.h"
 #include "jucenorvanelib/src/DeclarativeUI/Attributes/AttributeDefinition.h"
 #include "jucenorvanelib/src/DeclarativeUI/Attributes/AttributesHolder.h"
 
@@ -98,13 +99,8 @@ auto& Nested(Member& member, std::string_view attributeName)
 class AttributeTable
 {
 public:
-    // Hashes the name's bytes, whether it comes as a key or as a view.
-    struct NameHash
-    {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
-    };
-    using Definitions = std::unordered_map<std::string, AttributeDefinition, NameHash, std::equal_to<>>;
+    // Keyed by name; looked up by std::string_view without building a string.
+    using Definitions = std::unordered_map<std::string, AttributeDefinition, stlutils::NameHash, std::equal_to<>>;
 
     // An empty table.
     explicit AttributeTable(std::string tableName) : name(std::move(tableName)) {}

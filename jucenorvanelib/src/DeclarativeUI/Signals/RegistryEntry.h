@@ -11,6 +11,7 @@
 // building a key: a lookup copies nothing.
 #pragma once
 
+#include "basictools/stlutils/Fnv1aHash.h"
 #include "jucenorvanelib/src/DeclarativeUI/Signals/SignalType.h"
 
 #include <boost/any.hpp>
@@ -30,21 +31,7 @@ struct RegistryEntry
     boost::any value;
 };
 
-struct RegistryNameHash
-{
-    using is_transparent = void;
-
-    std::size_t operator()(std::string_view name) const noexcept
-    {
-        std::uint64_t hash = 14695981039346656037ull; // FNV-1a 64-bit offset basis
-        for (const char c : name)
-        {
-            hash ^= static_cast<unsigned char>(c);
-            hash *= 1099511628211ull; // FNV-1a 64-bit prime
-        }
-        return static_cast<std::size_t>(hash);
-    }
-};
+using RegistryNameHash = stlutils::NameHash;
 
 // Names compare byte for byte (case matters; the empty name is an ordinary key).
 using RegistryEntryMap = std::unordered_map<std::string, RegistryEntry, RegistryNameHash, std::equal_to<>>;

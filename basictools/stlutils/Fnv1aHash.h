@@ -1,5 +1,5 @@
-// FNV-1a hashers (64-bit) for the parameter model's hash maps: parameter names hash their bytes,
-// instrument ids their four bytes, low byte first. Stateless, real-time safe.
+// FNV-1a hashers (64-bit) for hash maps keyed by names or ids: names hash their bytes, instrument
+// ids their four bytes, low byte first. Stateless, real-time safe.
 #pragma once
 
 #include <cstddef>
@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace Norvane::WrapperLib {
+namespace Norvane::stlutils {
 
 constexpr uint64_t kFnv1aOffsetBasis = 14695981039346656037ull;
 constexpr uint64_t kFnv1aPrime = 1099511628211ull;
@@ -22,7 +22,7 @@ constexpr uint64_t Fnv1a(const unsigned char* bytes, size_t count, uint64_t hash
     return hash;
 }
 
-// Transparent: a std::string_view finds a std::string key without a temporary string.
+// Transparent: a std::string_view (or a literal) finds a std::string key without a temporary string.
 struct NameHash
 {
     using is_transparent = void;
@@ -30,7 +30,6 @@ struct NameHash
     {
         return static_cast<size_t>(Fnv1a(reinterpret_cast<const unsigned char*>(name.data()), name.size()));
     }
-    size_t operator()(const std::string& name) const noexcept { return (*this)(std::string_view(name)); }
 };
 
 struct InstrumentIdHash
@@ -44,4 +43,4 @@ struct InstrumentIdHash
     }
 };
 
-} // namespace Norvane::WrapperLib
+} // namespace Norvane::stlutils
